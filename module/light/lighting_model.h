@@ -1,0 +1,90 @@
+// Material and lights of one frame, and the shading of one surface point.
+//
+// Shading frame: x right, y down, z toward the viewer, who looks straight
+// down -z from infinity. Positions are working units from the output buffer's
+// first pixel. The model is built on the render thread, then only read during
+// the pixel iteration, so ShadeSurfacePoint may run on many threads at once.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "effect_api.h"
+
+namespace orbulet {
+
+struct Vector3 {
+  double x, y, z;
+};
+
+// Colour inside the shading: doubles, 1.0 is full intensity at every depth.
+struct ShadeColor {
+  double alpha, red, green, blue;
+};
+
+enum LightKind : int16_t {
+  LIGHT_DISTANT = 1,  // from a fixed direction
+  LIGHT_POINT = 2,    // from a position, all directions
+  LIGHT_SPOT = 3      // from a position, within a cone
+};
+
+struct LightDescriptor {
+  LightKind kind;
+  double red, green, blue;  // colour already times intensity; may be negative
+  Vector3 direction;  // toward the light (distant); cone axis back toward it
+  Vector3 position;   // before the model's position offset; z = height
+  double cone_outer_cos;
+  double cone_inner_cos;
+};
+
+struct LightSource {
+  LightKind kind;
+  double diffuse_red, diffuse_green, diffuse_blue;
+  double specular_red, specular_green, specular_blue;
+  Vector3 direction;
+  Vector3 position;
+  double cone_outer_cos;
+  double cone_inner_cos;
+};
+
+class LightingModel {
+ public:
+  // The table holds 19 lights; further lights are counted as offered and
+  // dropped.
+  static constexpr int kMaxLights = 19;
+
+  // The exponent is raised to 0.5 when it is 0.5 or less (NaN stays NaN).
+  LightingModel(const PF_InData* host, double ambient, double diffuse,
+                double specular, double metal, double specular_exponent);
+
+  void SetPositionOffset(double x, double y);
+  void AddAmbientLight(double red, double green, double blue);
+  void AddLight(const LightDescriptor& light);
+  ShadeColor ShadeSurfacePoint(const ShadeColor& surface, const Vector3& normal,
+                               double x, double y) const;
+
+  bool ambient_seen() const { return ambient_seen_; }
+  uint16_t light_count() const { return light_count_; }
+  uint16_t offer_count() const { return offer_count_; }
+  const LightSource& light(int i) const { return lights_[i]; }
+  double ambient_red() const { return ambient_red_; }
+  double ambient_green() const { return ambient_green_; }
+  double ambient_blue() const { return ambient_blue_; }
+  double specular_exponent() const { return specular_exponent_; }
+
+ private:
+  double ambient_;
+  double diffuse_;
+  double specular_;
+  double metal_;
+  double specular_exponent_;
+  const PF_InData* host_;
+  std::array<LightSource, kMaxLights> lights_{};
+  double ambient_red_ = 0, ambient_green_ = 0, ambient_blue_ = 0;
+  bool ambient_seen_ = false;
+  uint16_t light_count_ = 0;
+  uint16_t offer_count_ = 0;
+  double offset_x_ = 0, offset_y_ = 0;
+};
+
+}  // namespace orbulet

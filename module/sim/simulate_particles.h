@@ -1,0 +1,18 @@
+// Re-derives every particle alive at the frame's time from its batch's birth
+// parameters and stamps it into the field. Called only when the lifetime in
+// frames exceeds 1. Returns 0, or the non-zero result of the host's progress
+// callback that cancelled the simulation.
+#pragma once
+
+#include "effect_api.h"
+#include "host/effect_call.h"
+#include "sim/frame_values.h"
+#include "sim/sine_table.h"
+#include "surface/field_buffer.h"
+
+namespace orbulet {
+
+PF_Err SimulateParticles(EffectCall& call, const FrameValues& frame,
+                         const SineTable& sines, FieldBuffer& field);
+
+}  // namespace orbulet
