@@ -3,6 +3,7 @@
 #pragma once
 
 #include "effect_api.h"
+#include "host/effect_call.h"
 #include "host/pixel_depth.h"
 #include "sim/frame_timing.h"
 #include "sim/pixel_scale.h"
@@ -29,5 +30,17 @@ struct FrameValues {
   double ts30;             // one frame in 1/30 second
   bool high_quality;
 };
+
+// The set-up of a render before any parameter is read: scale, input extent,
+// the layer's working size and offsets (plain or smart), the diagonal
+// through the host's sqrt, the frame time, the quality and the timing. The
+// call must hold its output and input worlds.
+FrameValues MakeFrameValues(const EffectCall& call, PixelDepth depth);
+
+// Takes the Longevity in seconds and derives the frame rate, the lifetime in
+// frames and ts30. False when the frame has nothing to simulate or show and
+// the output is to be cleared: no Longevity, time 0, a local time step of 0
+// or below, or a frame rate of 0.
+bool SetLifetime(FrameValues& frame, double longevity);
 
 }  // namespace orbulet

@@ -6,6 +6,7 @@
 
 #include "effect_api.h"
 #include "host/effect_call.h"
+#include "sim/emission_batch.h"
 #include "sim/frame_values.h"
 #include "sim/sine_table.h"
 #include "surface/field_buffer.h"
@@ -14,5 +15,9 @@ namespace orbulet {
 
 PF_Err SimulateParticles(EffectCall& call, const FrameValues& frame,
                          const SineTable& sines, FieldBuffer& field);
+
+// The same walk with every blob handed to `sink` instead of the field.
+PF_Err SimulateParticlesInto(EffectCall& call, const FrameValues& frame,
+                             const SineTable& sines, BlobSink& sink);
 
 }  // namespace orbulet

@@ -2,8 +2,8 @@
 // effect_ref handed to the module points at one of these, so every callback
 // and suite function finds its command's state without any global.
 //
-// OWNED BY the standalone-core helper, who extends it; the members marked
-// below are the contract with the pixel-services and composition code.
+// The first four members are the contract with the pixel-services and
+// composition code; `state` is the host's own bookkeeping of the call.
 #pragma once
 
 #include "effect_api.h"
@@ -13,6 +13,7 @@ namespace standalone {
 class ParallelFor;    // standalone/pixels/parallel_for.h
 class SamplingCache;  // standalone/pixels/sampling_cache.h
 class Composition;    // standalone/composition/composition.h
+struct CallState;     // standalone/host/call_state.h (host-internal)
 
 struct CallContext {
   // Contract with standalone/pixels and standalone/composition:
@@ -20,6 +21,9 @@ struct CallContext {
   SamplingCache* sampling = nullptr;        // per-world summed-area tables
   const Composition* composition = nullptr; // the effect layer's composition
   A_long composition_layer_index = 0;       // index of the effect's layer
+
+  // The host's record of this call: parameters, faults, log, worlds.
+  CallState* state = nullptr;
 };
 
 inline CallContext& ContextOf(PF_ProgPtr effect_ref) {

@@ -1,0 +1,26 @@
+// A 1920 x 1080 opaque input layer with some structure for the surface to
+// bend: red and green ramps across and down, a checker in blue.
+#pragma once
+
+#include "standalone/host/owned_world.h"
+
+namespace orbulet_bench {
+
+inline constexpr A_long kLayerWidth = 1920;
+inline constexpr A_long kLayerHeight = 1080;
+
+inline standalone::OwnedWorld HdLayer() {
+  standalone::OwnedWorld layer =
+      standalone::OwnedWorld::Make(kLayerWidth, kLayerHeight, standalone::Depth::k8);
+  for (A_long y = 0; y < kLayerHeight; ++y) {
+    for (A_long x = 0; x < kLayerWidth; ++x) {
+      const bool checker = ((x / 64) + (y / 64)) % 2 == 0;
+      layer.Pixel8(x, y) = PF_Pixel{255, static_cast<A_u_char>(x * 255 / kLayerWidth),
+                                    static_cast<A_u_char>(y * 255 / kLayerHeight),
+                                    static_cast<A_u_char>(checker ? 220 : 40)};
+    }
+  }
+  return layer;
+}
+
+}  // namespace orbulet_bench

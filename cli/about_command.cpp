@@ -1,0 +1,27 @@
+#include "about_command.h"
+
+#include <algorithm>
+
+#include "effect_host.h"
+
+namespace cli {
+
+std::string AboutText(const std::string& module_path) {
+  EffectHost host(module_path);
+  const standalone::CommandResult about = host.session().About();
+  if (about.error != PF_Err_NONE) {
+    throw CommandError("the module answered About with error " + std::to_string(about.error));
+  }
+  std::string text(about.out_data.return_msg,
+                   std::find(std::begin(about.out_data.return_msg),
+                             std::end(about.out_data.return_msg), '\0'));
+  std::replace(text.begin(), text.end(), '\r', '\n');
+  return text;
+}
+
+int RunAbout(const std::string& module_path, std::ostream& out) {
+  out << AboutText(module_path) << "\n";
+  return 0;
+}
+
+}  // namespace cli

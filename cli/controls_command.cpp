@@ -1,0 +1,79 @@
+#include "controls_command.h"
+
+#include <algorithm>
+
+#include "effect_host.h"
+#include "standalone/scene/scene.h"
+
+namespace cli {
+namespace {
+
+// The group whose controls the light choice greys out.
+constexpr const char* kLightGroupName = "Light";
+
+}  // namespace
+
+ControlsReport QueryControls(const std::string& module_path, const std::string& scene_path,
+                             std::vector<std::string>* warnings) {
+  EffectHost host(module_path);
+  standalone::Scene scene = LoadScene(scene_path, host.definitions());
+  if (warnings != nullptr) {
+    *warnings = scene.warnings;
+  }
+  standalone::Session& session = host.session();
+  ApplyScene(scene, session);
+
+  const standalone::CommandResult update = session.UpdateParamsUI(0, scene.render);
+  if (update.error != PF_Err_NONE) {
+    throw CommandError("the module answered the update-controls command with error " +
+                       std::to_string(update.error));
+  }
+  const standalone::CommandResult flags =
+      session.QueryDynamicFlags(0, host.global_out_flags2(), scene.render);
+  if (flags.error != PF_Err_NONE) {
+    throw CommandError("the module answered the dynamic-flags query with error " +
+                       std::to_string(flags.error));
+  }
+
+  ControlsReport report;
+  report.uses_composition_lights = (flags.out_data.out_flags2 & PF_OutFlag2_I_USE_3D_LIGHTS) != 0;
+  const standalone::ParamDefinitions& definitions = host.definitions();
+  const std::optional<PF_ParamIndex> group = definitions.IndexOf(kLightGroupName);
+  if (!group || definitions.at(*group).param_type != PF_Param_GROUP_START) {
+    throw CommandError(std::string("the module has no \"") + kLightGroupName + "\" group");
+  }
+  for (PF_ParamIndex index = *group + 1;
+       index < definitions.size() && definitions.at(index).param_type != PF_Param_GROUP_END;
+       ++index) {
+    const bool greyed = (session.params().ui_state(index).ui_flags & PF_PUI_DISABLED) != 0;
+    report.light_controls.push_back({index, definitions.at(index).name, !greyed});
+  }
+  return report;
+}
+
+int RunControls(const std::string& module_path, const std::string& scene_path,
+                std::ostream& out, std::ostream& err) {
+  std::vector<std::string> warnings;
+  const ControlsReport report = QueryControls(module_path, scene_path, &warnings);
+  for (const std::string& warning : warnings) {
+    err << "warning: " << warning << "\n";
+  }
+  std::size_t width = 0;
+  for (const ControlState& control : report.light_controls) {
+    width = std::max(width, control.name.size());
+  }
+  out << "Light controls after the update-controls command:\n";
+  for (const ControlState& control : report.light_controls) {
+    std::string name = control.name;
+    name.resize(width + 2, ' ');
+    out << "  " << (control.index < 10 ? " " : "") << control.index << "  " << name
+        << (control.active ? "active" : "greyed") << "\n";
+  }
+  out << "Frames depend on the composition's lights: "
+      << (report.uses_composition_lights ? "yes" : "no")
+      << " (dynamic flags: I_USE_3D_LIGHTS " << (report.uses_composition_lights ? "set" : "clear")
+      << ")\n";
+  return 0;
+}
+
+}  // namespace cli

@@ -1,0 +1,34 @@
+// `orbulet controls SCENE`: the state of the light controls after the host's
+// update-controls command, and whether frames depend on the composition's
+// lights (the dynamic-flags query).
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "effect_api.h"
+
+namespace cli {
+
+struct ControlState {
+  PF_ParamIndex index = 0;
+  std::string name;
+  bool active = true;
+};
+
+struct ControlsReport {
+  std::vector<ControlState> light_controls;  // the "Light" group, in order
+  bool uses_composition_lights = false;       // bit 2 of out_flags2
+};
+
+// Loads the scene into the module's session, sends the update-controls
+// command and the dynamic-flags query at time 0. The scene's warnings go to
+// `warnings` when it is given.
+ControlsReport QueryControls(const std::string& module_path, const std::string& scene_path,
+                             std::vector<std::string>* warnings = nullptr);
+
+int RunControls(const std::string& module_path, const std::string& scene_path,
+                std::ostream& out, std::ostream& err);
+
+}  // namespace cli

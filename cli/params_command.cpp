@@ -1,0 +1,18 @@
+#include "params_command.h"
+
+#include "effect_host.h"
+#include "param_table.h"
+
+namespace cli {
+
+int RunParams(const std::string& module_path, bool as_json, std::ostream& out) {
+  EffectHost host(module_path);
+  if (as_json) {
+    out << ParamsJson(host.definitions()).dump(2) << "\n";
+  } else {
+    out << ParamsTable(host.definitions());
+  }
+  return 0;
+}
+
+}  // namespace cli

@@ -1,0 +1,20 @@
+// Choice of the render driver by the output world's pixel format.
+#pragma once
+
+#include "effect_api.h"
+#include "host/effect_call.h"
+
+namespace orbulet {
+
+// RenderFrameFloat, RenderFrame16 or RenderFrame8 by QueryPixelFormat;
+// PF_Err_BAD_CALLBACK_PARAM for any other format.
+PF_Err DispatchDepth(EffectCall& call);
+
+// The output world's pixel format, asked of the host at most once per
+// command and kept in the EffectCall. World Suite 2 is taken straight from
+// the basic suite and handed back at once (not through the SuiteCache); a
+// host without it is told apart by the output's deep flag (16 or 8 bits).
+// "badf" when there is no output world.
+PF_PixelFormat QueryPixelFormat(EffectCall& call);
+
+}  // namespace orbulet

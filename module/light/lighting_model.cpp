@@ -1,0 +1,178 @@
+#include "light/lighting_model.h"
+
+namespace orbulet {
+
+namespace {
+
+// Exponents at or below this would make the highlight wider than the Lambert
+// term itself; the Roughness range never asks for them.
+constexpr double kMinSpecularExponent = 0.5;
+
+// Keeps the cone distance from reaching zero for a light exactly at the
+// shaded point, which then contributes nothing instead of dividing by zero.
+constexpr double kDistanceGuard = 0.00001;
+
+// Highlights never take a negative colour: a darkening light only lowers the
+// diffuse term. Written so that not-a-number also gives 0.
+double ClampedBelowZero(double channel) { return channel > 0.0 ? channel : 0.0; }
+
+// Diffuse and specular sums of one surface point, per channel.
+struct LightSums {
+  double diffuse_red, diffuse_green, diffuse_blue;
+  double specular_red, specular_green, specular_blue;
+};
+
+double Dot(const Vector3& a, const Vector3& b) {
+  return (a.x * b.x + a.y * b.y) + a.z * b.z;
+}
+
+}  // namespace
+
+LightingModel::LightingModel(const PF_InData* host, double ambient,
+                             double diffuse, double specular, double metal,
+                             double specular_exponent)
+    : ambient_(ambient),
+      diffuse_(diffuse),
+      specular_(specular),
+      metal_(metal),
+      specular_exponent_(specular_exponent <= kMinSpecularExponent
+                             ? kMinSpecularExponent
+                             : specular_exponent),
+      host_(host) {}
+
+void LightingModel::SetPositionOffset(double x, double y) {
+  offset_x_ = x;
+  offset_y_ = y;
+}
+
+void LightingModel::AddAmbientLight(double red, double green, double blue) {
+  if (!ambient_seen_) {
+    ambient_seen_ = true;
+    ambient_red_ = ambient_ * red;
+    ambient_green_ = ambient_ * green;
+    ambient_blue_ = ambient_ * blue;
+    return;
+  }
+  ambient_red_ += ambient_ * red;
+  ambient_green_ += ambient_ * green;
+  ambient_blue_ += ambient_ * blue;
+}
+
+void LightingModel::AddLight(const LightDescriptor& light) {
+  // Counted before any test: the composition-light gatherer learns from the
+  // count whether the composition offered a light at all.
+  ++offer_count_;
+  if (light_count_ >= kMaxLights) return;
+  if (light.red == 0.0 && light.green == 0.0 && light.blue == 0.0) return;
+
+  LightSource& entry = lights_[light_count_];
+  entry.kind = light.kind;
+  entry.diffuse_red = diffuse_ * light.red;
+  entry.diffuse_green = diffuse_ * light.green;
+  entry.diffuse_blue = diffuse_ * light.blue;
+  entry.specular_red = specular_ * ClampedBelowZero(light.red);
+  entry.specular_green = specular_ * ClampedBelowZero(light.green);
+  entry.specular_blue = specular_ * ClampedBelowZero(light.blue);
+  entry.direction = light.direction;
+  entry.position = Vector3{light.position.x + offset_x_,
+                           light.position.y + offset_y_, light.position.z};
+  entry.cone_outer_cos = light.cone_outer_cos;
+  entry.cone_inner_cos = light.cone_inner_cos;
+  ++light_count_;
+}
+
+namespace {
+
+// Adds the Lambert term w and the Phong term h of light direction `to_light`,
+// both weighted by the cone factor (1 outside spot lights).
+void AddLightTerms(const LightSource& light, const Vector3& normal,
+                   const Vector3& reflected, const Vector3& to_light,
+                   double cone_factor, double exponent,
+                   double (*power)(double, double), LightSums& sums) {
+  const double w = Dot(normal, to_light);
+  if (w > 0.0) {
+    const double weight = w * cone_factor;
+    sums.diffuse_red += weight * light.diffuse_red;
+    sums.diffuse_green += weight * light.diffuse_green;
+    sums.diffuse_blue += weight * light.diffuse_blue;
+  }
+  const double h = Dot(reflected, to_light);
+  if (h > 0.0) {
+    const double weight = power(h, exponent) * cone_factor;
+    sums.specular_red += weight * light.specular_red;
+    sums.specular_green += weight * light.specular_green;
+    sums.specular_blue += weight * light.specular_blue;
+  }
+}
+
+// Unit vector from the surface point (x, y, 0) toward the light's position.
+Vector3 TowardPosition(const LightSource& light, double x, double y,
+                       double (*root)(double)) {
+  const double dx = light.position.x - x;
+  const double dy = light.position.y - y;
+  const double dz = light.position.z;
+  const double distance = root((dx * dx + dy * dy) + dz * dz);
+  const double k = 1.0 / (distance + kDistanceGuard);
+  return Vector3{dx * k, dy * k, dz * k};
+}
+
+// 1 inside the inner cone, 0 at the outer cone, a smooth step between.
+double ConeFactor(const LightSource& light, double cone_term) {
+  if (cone_term >= light.cone_inner_cos) return 1.0;
+  const double u = (cone_term - light.cone_outer_cos) /
+                   (light.cone_inner_cos - light.cone_outer_cos);
+  if (u <= 0.0) return 0.0;
+  if (u >= 1.0) return 1.0;
+  return u * u * (3.0 - 2.0 * u);
+}
+
+}  // namespace
+
+ShadeColor LightingModel::ShadeSurfacePoint(const ShadeColor& surface,
+                                            const Vector3& normal, double x,
+                                            double y) const {
+  const PF_ANSICallbacks& maths = host_->utils->ansi;
+  LightSums sums{ambient_red_, ambient_green_, ambient_blue_, 0.0, 0.0, 0.0};
+
+  // The viewer's direction (0, 0, 1) mirrored about the normal: light that
+  // arrives from here is reflected straight to the viewer.
+  const Vector3 reflected{2.0 * normal.z * normal.x, 2.0 * normal.z * normal.y,
+                          2.0 * normal.z * normal.z - 1.0};
+
+  for (int i = 0; i < light_count_; ++i) {
+    const LightSource& light = lights_[i];
+    switch (light.kind) {
+      case LIGHT_DISTANT:  // ShadeDistant
+        AddLightTerms(light, normal, reflected, light.direction, 1.0,
+                      specular_exponent_, maths.pow, sums);
+        break;
+      case LIGHT_POINT: {  // ShadePoint
+        const Vector3 to_light = TowardPosition(light, x, y, maths.sqrt);
+        AddLightTerms(light, normal, reflected, to_light, 1.0,
+                      specular_exponent_, maths.pow, sums);
+        break;
+      }
+      case LIGHT_SPOT: {  // ShadeSpot
+        const Vector3 to_light = TowardPosition(light, x, y, maths.sqrt);
+        const double cone_term = Dot(light.direction, to_light);
+        if (cone_term < light.cone_outer_cos) break;
+        AddLightTerms(light, normal, reflected, to_light,
+                      ConeFactor(light, cone_term), specular_exponent_,
+                      maths.pow, sums);
+        break;
+      }
+    }
+  }
+
+  // Metal 0 keeps the highlight in the light's colour, metal 1 tints it with
+  // the surface colour; ambient and diffuse always take the surface colour.
+  auto mix = [this](double t, double specular, double diffuse) {
+    return ((t - 1.0) * metal_ + 1.0) * specular + t * diffuse;
+  };
+  return ShadeColor{surface.alpha,
+                    mix(surface.red, sums.specular_red, sums.diffuse_red),
+                    mix(surface.green, sums.specular_green, sums.diffuse_green),
+                    mix(surface.blue, sums.specular_blue, sums.diffuse_blue)};
+}
+
+}  // namespace orbulet

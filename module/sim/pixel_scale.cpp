@@ -1,0 +1,21 @@
+#include "sim/pixel_scale.h"
+
+namespace orbulet {
+
+PixelScale MakePixelScale(const PF_InData& in_data) {
+  PixelScale scale{};
+  scale.inverse_aspect = static_cast<double>(in_data.pixel_aspect_ratio.den) /
+                         static_cast<double>(in_data.pixel_aspect_ratio.num);
+  scale.to_buffer_x = static_cast<double>(in_data.downsample_x.num) *
+                      scale.inverse_aspect /
+                      static_cast<double>(in_data.downsample_x.den);
+  scale.to_buffer_y = static_cast<double>(in_data.downsample_y.num) /
+                      static_cast<double>(in_data.downsample_y.den);
+  scale.to_working_x = 1.0 / scale.to_buffer_x;
+  scale.to_working_y = 1.0 / scale.to_buffer_y;
+  scale.to_buffer_x_fixed = scale.to_buffer_x * 65536.0;
+  scale.to_buffer_y_fixed = scale.to_buffer_y * 65536.0;
+  return scale;
+}
+
+}  // namespace orbulet

@@ -1,0 +1,77 @@
+#include "sim/render_frame.h"
+
+#include "host/host_error.h"
+#include "host/param_index.h"
+#include "host/samplers.h"
+#include "light/effect_light.h"
+#include "sim/frame_values.h"
+#include "sim/simulate_particles.h"
+#include "sim/sine_table.h"
+#include "surface/field_buffer.h"
+#include "surface/pixel_iteration.h"
+#include "surface/surface_context.h"
+#include "surface/temp_world.h"
+
+namespace orbulet {
+namespace {
+
+// Material Opacity is a percentage.
+constexpr double kPercent = 0.01;
+
+// Every pixel of the output to transparent black; the input is not copied.
+PF_Err ClearOutput(const EffectCall& call) {
+  return call.in_data->utils->fill(call.in_data->effect_ref, nullptr, nullptr,
+                                   call.output);
+}
+
+PF_Err RenderFrame(EffectCall& call, PixelDepth depth) {
+  if (call.output == nullptr || call.input == nullptr) {
+    RaiseError(PF_Err_BAD_CALLBACK_PARAM);
+  }
+  PF_InData* in_data = call.in_data;
+  FrameValues frame = MakeFrameValues(call, depth);
+  // Longevity is the only parameter read before the early outs.
+  const double longevity =
+      SampleFixed(in_data, PARAM_LONGEVITY, in_data->current_time,
+                  in_data->local_time_step, in_data->time_scale);
+  if (!SetLifetime(frame, longevity)) return ClearOutput(call);
+
+  const SineTable sines(*in_data);
+
+  // Declared before the surface context so that the context (and its
+  // lighting model) ends first and the field last, on every way out.
+  TempWorld field_world(call);
+  if (PF_Err err = CreateFieldBuffer(call, field_world)) return err;
+  const PF_EffectWorld& field_pixels = *field_world.world();
+
+  if (frame.lifetime_frames > 1.0) {
+    FieldBuffer field = FieldBuffer::Over(field_pixels);
+    if (PF_Err err = SimulateParticles(call, frame, sines, field)) return err;
+  }
+
+  SurfaceContext context;
+  BeginSurfaceContext(call, depth, context);
+  SetUpFrameLighting(call, frame, context.model);
+  const double opacity =
+      SampleFixed(in_data, PARAM_MATERIAL_OPACITY, frame.time, frame.time_step,
+                  frame.time_scale);
+  CompleteSurfaceContext(call, frame, field_pixels, 1.0 - opacity * kPercent,
+                         context);
+  return RunPixelPass(call, depth, context);
+}
+
+}  // namespace
+
+PF_Err RenderFrame8(EffectCall& call) {
+  return RenderFrame(call, PixelDepth::DEPTH_8);
+}
+
+PF_Err RenderFrame16(EffectCall& call) {
+  return RenderFrame(call, PixelDepth::DEPTH_16);
+}
+
+PF_Err RenderFrameFloat(EffectCall& call) {
+  return RenderFrame(call, PixelDepth::DEPTH_FLOAT);
+}
+
+}  // namespace orbulet

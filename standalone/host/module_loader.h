@@ -1,0 +1,35 @@
+// Loading an effect module the way a host does: open the library and find its
+// one exported entry point, MainEntry.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "effect_api.h"
+
+namespace standalone {
+
+class ModuleLoadError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class LoadedModule {
+ public:
+  // Throws ModuleLoadError naming the path: when the file does not exist,
+  // cannot be loaded (with the loader's reason), or exports no MainEntry.
+  explicit LoadedModule(const std::string& path);
+  ~LoadedModule();
+  LoadedModule(const LoadedModule&) = delete;
+  LoadedModule& operator=(const LoadedModule&) = delete;
+
+  PF_EntryFunc entry() const { return entry_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  void* handle_ = nullptr;
+  PF_EntryFunc entry_ = nullptr;
+};
+
+}  // namespace standalone

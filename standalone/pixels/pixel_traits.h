@@ -1,0 +1,69 @@
+// What the pixel services need to know about each pixel depth: the channel
+// range, the type in which sums of channels are exact enough, and how an
+// averaged value becomes a stored channel.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "effect_api.h"
+
+namespace standalone {
+
+template <typename Pixel>
+struct PixelTraits;
+
+template <>
+struct PixelTraits<PF_Pixel8> {
+  using Channel = A_u_char;
+  using Sum = std::int64_t;  // exact for any image size
+  static constexpr bool kInteger = true;
+  static constexpr double kMax = PF_MAX_CHAN8;
+};
+
+template <>
+struct PixelTraits<PF_Pixel16> {
+  using Channel = A_u_short;
+  using Sum = std::int64_t;
+  static constexpr bool kInteger = true;
+  static constexpr double kMax = PF_MAX_CHAN16;
+};
+
+template <>
+struct PixelTraits<PF_PixelFloat> {
+  using Channel = float;
+  using Sum = double;
+  static constexpr bool kInteger = false;
+  static constexpr double kMax =
+      1.0;  // nominal; float channels are not clamped
+};
+
+// The four channels in storage order, for loops over channels.
+template <typename Pixel>
+constexpr typename PixelTraits<Pixel>::Channel Pixel::*kChannels[4] = {
+    &Pixel::alpha, &Pixel::red, &Pixel::green, &Pixel::blue};
+
+// An averaged channel value as stored: integer depths round to nearest and
+// clamp to the channel range, float keeps the value.
+template <typename Pixel>
+typename PixelTraits<Pixel>::Channel ToChannel(double value) {
+  using Traits = PixelTraits<Pixel>;
+  if constexpr (Traits::kInteger) {
+    const double rounded = std::floor(value + 0.5);
+    return static_cast<typename Traits::Channel>(
+        std::clamp(rounded, 0.0, Traits::kMax));
+  } else {
+    return static_cast<float>(value);
+  }
+}
+
+// Pixel (x, y) of a world, honouring its rowbytes.
+template <typename Pixel>
+Pixel* PixelAt(const PF_EffectWorld& world, A_long x, A_long y) {
+  auto* row = static_cast<char*>(world.data) +
+              static_cast<std::ptrdiff_t>(y) * world.rowbytes;
+  return reinterpret_cast<Pixel*>(row) + x;
+}
+
+}  // namespace standalone

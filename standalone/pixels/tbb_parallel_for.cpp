@@ -1,0 +1,47 @@
+// oneTBB is left out of ThreadSanitizer builds (ORBULET_NO_TBB): the
+// distribution's library is not instrumented and reports races of its own.
+#ifndef ORBULET_NO_TBB
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
+#include "standalone/pixels/parallel_for.h"
+
+namespace standalone {
+namespace {
+
+class TbbParallelFor final : public ParallelFor {
+ public:
+  explicit TbbParallelFor(int threads) : threads_(threads), arena_(threads) {
+    arena_.initialize();
+  }
+
+  void ForRows(A_long begin, A_long end, const RowBody& body) const override {
+    if (begin >= end) return;
+    // Several threads may enter the same arena at once; each waits for its
+    // own parallel_for only.
+    arena_.execute([&] {
+      tbb::parallel_for(tbb::blocked_range<A_long>(begin, end),
+                        [&](const tbb::blocked_range<A_long>& rows) {
+                          body(rows.begin(), rows.end());
+                        });
+    });
+  }
+
+  int Threads() const override { return threads_; }
+
+ private:
+  int threads_;
+  mutable tbb::task_arena arena_;
+};
+
+}  // namespace
+
+std::unique_ptr<ParallelFor> MakeTbbParallelFor(int threads) {
+  return std::make_unique<TbbParallelFor>(ResolveThreadCount(threads));
+}
+
+}  // namespace standalone
+
+#endif  // ORBULET_NO_TBB

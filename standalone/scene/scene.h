@@ -1,0 +1,64 @@
+// Scene files: one JSON object describing the layer an effect is applied to,
+// the effect's parameter values, how the host renders and the composition's
+// lights, so that a frame can be rendered from a file alone.
+//
+//   {
+//     "description": "free text",
+//     "width": 480, "height": 270,        // default: the input image's size
+//     "fps": 30,                          // or "30000/1001"
+//     "input": "input.png",               // or {"color": "#RRGGBB"}
+//     "params": {"Radius X": 6, "Animation": "Twirl",
+//                "Producer": [[0, [100, 135]], [2, [380, 135]]]},
+//     "render": {"depth": 16, "quality": "high", "shutter_angle": 180,
+//                "downsample": [1, 1], "pixel_aspect": [1, 1],
+//                "host_version": "13.28"},
+//     "lights": [{"type": "spot", "position": [240, 60, -300], ...}]
+//   }
+//
+// Sections: input_section.h, param_settings.h, render_section.h,
+// lights_section.h. Parameters are found by the names the module registers,
+// so the scene follows the module. Anything left out keeps its default; a
+// misspelt key, a value of the wrong type, an unknown popup entry or a
+// malformed file is refused (SceneError), a value outside its valid range is
+// clamped as a host does and reported in `warnings`.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "standalone/composition/composition.h"
+#include "standalone/host/owned_world.h"
+#include "standalone/host/param_definitions.h"
+#include "standalone/host/render_settings.h"
+#include "standalone/host/session.h"
+#include "standalone/scene/param_settings.h"
+#include "standalone/scene/scene_error.h"
+
+namespace standalone {
+
+struct Scene {
+  OwnedWorld layer;  // full resolution, at the input's own depth
+  RenderSettings render;
+  std::vector<ParamSetting> params;
+  // The effect's layer at index 0, then the scene's lights.
+  Composition composition;
+  std::vector<std::string> warnings;
+};
+
+// Reads a scene file; image paths start from the file's folder. Throws
+// SceneError (the message starts with the file's path) for any refusal.
+Scene LoadScene(const std::filesystem::path& file, const ParamDefinitions& definitions);
+
+// The same for a parsed document; image paths start from `base_dir`.
+Scene ParseScene(const nlohmann::json& document, const std::filesystem::path& base_dir,
+                 const ParamDefinitions& definitions);
+
+// Gives the session the scene's layer, parameter values (clamped by the
+// store) and composition; the session keeps a pointer to scene.composition,
+// so the scene must outlive the session's calls.
+void ApplyScene(const Scene& scene, Session& session);
+
+}  // namespace standalone
