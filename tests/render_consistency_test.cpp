@@ -1,0 +1,178 @@
+// Properties of whole frames that hold across the host's ways of asking for
+// them: the three pixel depths, the plain and the smart render path, a region
+// of interest, and several frames rendered at once.
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/render_fixture.h"
+
+namespace orbulet_tests {
+namespace {
+
+using standalone::Depth;
+using standalone::RenderPath;
+
+constexpr A_long kFrame = 24;
+
+// Pixels that some blob covers; a frame without any would make the
+// comparisons below vacuous.
+long CoveredPixels(const standalone::OwnedWorld& world) {
+  long covered = 0;
+  for (A_long y = 0; y < world.height(); ++y)
+    for (A_long x = 0; x < world.width(); ++x)
+      if (world.ReadAsFloat(x, y).alpha > 0) ++covered;
+  return covered;
+}
+
+class DepthAgreement : public ::testing::TestWithParam<const char*> {};
+
+// The field and the particles are the same at every depth; only sampling and
+// the final conversions quantise. 8 bits may differ from float by the
+// rounding of the sampled colour plus the truncation of the colour and, at
+// the rim, the second truncation of the alpha: 2/255 in all. 16 bits
+// likewise by 2/32768, plus the 8-bit input's conversion to 16 bits.
+TEST_P(DepthAgreement, IntegerDepthsMatchFloatWithinQuantisation) {
+  const SceneSession scene(GetParam());
+  standalone::RenderSettings settings = scene.scene->render;
+  settings.path = RenderPath::kSmart;
+
+  settings.depth = Depth::kFloat;
+  const standalone::FrameResult f = scene.Render(kFrame, settings);
+  settings.depth = Depth::k16;
+  const standalone::FrameResult s = scene.Render(kFrame, settings);
+  settings.depth = Depth::k8;
+  const standalone::FrameResult e = scene.Render(kFrame, settings);
+  ASSERT_EQ(f.error, PF_Err_NONE);
+  ASSERT_EQ(s.error, PF_Err_NONE);
+  ASSERT_EQ(e.error, PF_Err_NONE);
+  ASSERT_GT(CoveredPixels(f.frame), f.frame.width() * f.frame.height() / 100);
+
+  long compared = 0;
+  float worst8 = 0, worst16 = 0;
+  for (A_long y = 0; y < f.frame.height(); ++y) {
+    for (A_long x = 0; x < f.frame.width(); ++x) {
+      const auto cf = Channels(f.frame, x, y);
+      if (std::any_of(cf.begin(), cf.end(), [](float c) { return c < 0.0f || c > 1.0f; })) continue;
+      const auto c8 = Channels(e.frame, x, y);
+      const auto c16 = Channels(s.frame, x, y);
+      for (int c = 0; c < 4; ++c) {
+        worst8 = std::max(worst8, std::fabs(c8[c] - cf[c]));
+        worst16 = std::max(worst16, std::fabs(c16[c] - cf[c]));
+      }
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 0);
+  EXPECT_LE(worst8, 2.0f / 255.0f + 1e-6f);
+  EXPECT_LE(worst16, 3.0f / 32768.0f + 1e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, DepthAgreement,
+                         ::testing::Values("demo", "fire", "lights_effect", "lights_composition"));
+
+struct PathCase {
+  const char* scene;
+  A_long downsample;
+  Depth depth;
+};
+
+class PathAgreement : public ::testing::TestWithParam<PathCase> {};
+
+// Without a region of interest the smart path's output world is the whole
+// layer at the layer's origin, so every value the module computes is the
+// same as on the plain path.
+TEST_P(PathAgreement, SmartAndPlainRendersAreIdentical) {
+  const PathCase& c = GetParam();
+  const SceneSession scene(c.scene);
+  standalone::RenderSettings settings = scene.scene->render;
+  settings.depth = c.depth;
+  settings.downsample_x = settings.downsample_y = PF_RationalScale{1, static_cast<A_u_long>(c.downsample)};
+
+  settings.path = RenderPath::kPlain;
+  const standalone::FrameResult plain = scene.Render(kFrame, settings);
+  settings.path = RenderPath::kSmart;
+  const standalone::FrameResult smart = scene.Render(kFrame, settings);
+  ASSERT_EQ(plain.error, PF_Err_NONE);
+  ASSERT_EQ(smart.error, PF_Err_NONE);
+  ASSERT_GT(CoveredPixels(plain.frame), 0);
+  EXPECT_EQ(DifferingPixels(plain.frame, smart.frame), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, PathAgreement,
+    ::testing::Values(PathCase{"demo", 1, Depth::k8}, PathCase{"demo", 2, Depth::k16},
+                      PathCase{"twirl", 1, Depth::kFloat}, PathCase{"jet", 2, Depth::k8},
+                      PathCase{"vortex", 1, Depth::k16}, PathCase{"lights_composition", 1, Depth::k8}));
+
+// A region of interest moves the output world's origin: the particles, the
+// lights and the sample positions are then measured from another pixel, so
+// the sums round differently in their last bits, and a value that lands on
+// a quantisation step may come out one step apart. The region's first row
+// and column have no field neighbour above or to the left inside the
+// buffer (the surface normal there uses the pixel's own value), so they are
+// the region's own edge and not compared.
+TEST(RegionOfInterest, RendersTheSamePixelsAsTheWholeFrame) {
+  const SceneSession scene("demo");
+  standalone::RenderSettings settings = scene.scene->render;
+  settings.depth = Depth::k8;
+  settings.path = RenderPath::kPlain;
+  const standalone::FrameResult whole = scene.Render(kFrame, settings);
+  settings.path = RenderPath::kSmart;
+  settings.region = PF_LRect{120, 40, 360, 230};
+  const standalone::FrameResult part = scene.Render(kFrame, settings);
+  ASSERT_EQ(whole.error, PF_Err_NONE);
+  ASSERT_EQ(part.error, PF_Err_NONE);
+  ASSERT_EQ(part.output.width(), 240);
+  ASSERT_EQ(part.output.height(), 190);
+  ASSERT_GT(CoveredPixels(part.output), 0);
+
+  long differing = 0;
+  float worst = 0;
+  for (A_long y = 1; y < part.output.height(); ++y) {
+    for (A_long x = 1; x < part.output.width(); ++x) {
+      const auto a = Channels(part.output, x, y);
+      const auto b = Channels(whole.frame, x + 120, y + 40);
+      if (a != b) ++differing;
+      for (int c = 0; c < 4; ++c) worst = std::max(worst, std::fabs(a[c] - b[c]));
+    }
+  }
+  EXPECT_LE(worst, 1.0f / 255.0f + 1e-6f);
+  EXPECT_LE(differing, part.output.width() * part.output.height() / 1000);
+}
+
+// Several frames at once on one session and module, in a shuffled order, give
+// exactly the frames rendered one by one: nothing is shared between calls and
+// no frame depends on the one rendered before it.
+TEST(ConcurrentRenders, MatchFramesRenderedOneByOne) {
+  const SceneSession scene("demo");
+  standalone::RenderSettings settings = scene.scene->render;
+  settings.depth = Depth::k8;
+  constexpr A_long kFirst = 8, kCount = 8;
+
+  std::vector<standalone::FrameResult> serial;
+  for (A_long i = 0; i < kCount; ++i) serial.push_back(scene.Render(kFirst + i, settings));
+
+  std::vector<A_long> order(kCount);
+  for (A_long i = 0; i < kCount; ++i) order[i] = kCount - 1 - i;
+  std::shuffle(order.begin(), order.end(), std::mt19937(7));
+  std::vector<standalone::FrameResult> parallel(kCount);
+  std::vector<std::thread> threads;
+  for (A_long i : order)
+    threads.emplace_back([&, i] { parallel[i] = scene.Render(kFirst + i, settings); });
+  for (std::thread& t : threads) t.join();
+
+  for (A_long i = 0; i < kCount; ++i) {
+    ASSERT_EQ(serial[i].error, PF_Err_NONE);
+    ASSERT_EQ(parallel[i].error, PF_Err_NONE);
+    EXPECT_EQ(DifferingPixels(serial[i].frame, parallel[i].frame), 0) << "frame " << kFirst + i;
+  }
+  EXPECT_GT(CoveredPixels(serial.back().frame), 0);
+}
+
+}  // namespace
+}  // namespace orbulet_tests

@@ -1,0 +1,61 @@
+// Whole-system fixture: the module (linked into the test binary) driven by the
+// standalone host through MainEntry, with an example scene applied.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "host/main_entry.h"
+#include "standalone/host/session.h"
+#include "standalone/scene/scene.h"
+
+namespace orbulet_tests {
+
+inline std::filesystem::path ExampleScene(const std::string& name) {
+  return std::filesystem::path(ORBULET_SOURCE_DIR) / "examples" / (name + ".json");
+}
+
+// A session with the module's parameters set up and the scene applied. The
+// scene is kept here because the session points into its composition.
+struct SceneSession {
+  explicit SceneSession(const std::string& scene_name)
+      : session(std::make_unique<standalone::Session>(&MainEntry)) {
+    const standalone::CommandResult setup = session->ParamsSetup();
+    EXPECT_EQ(setup.error, PF_Err_NONE);
+    scene = std::make_unique<standalone::Scene>(
+        standalone::LoadScene(ExampleScene(scene_name), session->params().definitions()));
+    standalone::ApplyScene(*scene, *session);
+  }
+
+  standalone::FrameResult Render(A_long frame, standalone::RenderSettings settings) const {
+    return session->RenderFrame(standalone::TimeOfFrame(frame, settings.rate), settings);
+  }
+
+  std::unique_ptr<standalone::Session> session;
+  std::unique_ptr<standalone::Scene> scene;
+};
+
+// Channels of pixel (x, y) with 1.0 as full intensity, alpha first.
+inline std::array<float, 4> Channels(const standalone::OwnedWorld& world, A_long x, A_long y) {
+  const PF_PixelFloat p = world.ReadAsFloat(x, y);
+  return {p.alpha, p.red, p.green, p.blue};
+}
+
+// Number of pixels whose channels differ at all; worlds must match in size.
+inline long DifferingPixels(const standalone::OwnedWorld& a, const standalone::OwnedWorld& b) {
+  EXPECT_EQ(a.width(), b.width());
+  EXPECT_EQ(a.height(), b.height());
+  EXPECT_EQ(a.depth(), b.depth());
+  long differing = 0;
+  for (A_long y = 0; y < a.height(); ++y) {
+    for (A_long x = 0; x < a.width(); ++x) {
+      if (Channels(a, x, y) != Channels(b, x, y)) ++differing;
+    }
+  }
+  return differing;
+}
+
+}  // namespace orbulet_tests
