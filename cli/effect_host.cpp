@@ -12,9 +12,6 @@ EffectHost::EffectHost(const std::string& module_path) {
     throw CommandError(error.what());
   }
   session_ = std::make_unique<standalone::Session>(std::move(module));
-  // A fresh store knows the layer's definition but not yet its UI state,
-  // which every call's parameter array reads; a reset gives it both.
-  session_->params().Reset(standalone::ParamDefinitions());
   const standalone::CommandResult global = session_->GlobalSetup();
   if (global.error != PF_Err_NONE) {
     throw CommandError("module " + module_path + " failed global set-up with error " +

@@ -162,7 +162,11 @@ TEST_F(RenderFrameTest, BirthRateZeroKeepsTheEmptyFieldWithoutProgress) {
   EXPECT_EQ(r.error, PF_Err_NONE);
   ASSERT_EQ(r.temporary_worlds.size(), 1u);
   EXPECT_TRUE(FieldIsEmpty(r.temporary_worlds[0]));
-  EXPECT_EQ(standalone::CountOf(r.log, CallKind::kProgress), 0u);
+  // The host's iteration reports progress of its own; the simulation none.
+  for (const standalone::CallRecord& record : r.log) {
+    if (record.kind == CallKind::kIterate8) break;
+    EXPECT_NE(record.kind, CallKind::kProgress);
+  }
   // The pixel pass still runs; every pixel lies outside the blobs.
   EXPECT_EQ(standalone::CountOf(r.log, CallKind::kIterate8), 1u);
   for (A_long y = 0; y < r.output.height(); ++y) {

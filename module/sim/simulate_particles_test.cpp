@@ -259,14 +259,21 @@ TEST_F(SimulateParticlesTest, HighQualityAgesDifferWithinABatch) {
 }
 
 TEST_F(SimulateParticlesTest, NegativeResistanceStaysDefined) {
-  // t * resistance + 1 crosses 0 for some ages: positions become infinite
-  // or change sign, and such blobs are left out without undefined casts.
+  // t * resistance + 1 crosses 0 for some ages: positions and angles become
+  // huge, infinite or not a number, and such blobs are left out without an
+  // undefined conversion on the way (the sanitizer build checks).
   Set(PARAM_RESISTANCE, -1);
-  const Walk walk = Run(60);
-  EXPECT_EQ(walk.error, PF_Err_NONE);
-  std::size_t infinite = 0;
-  for (const Stamp& s : walk.stamps) infinite += !std::isfinite(s.a.x + s.a.y);
-  EXPECT_GT(walk.stamps.size(), infinite);
+  for (int mode : {ANIMATION_EXPLOSIVE, ANIMATION_TWIRL, ANIMATION_VORTEX,
+                   ANIMATION_FIRE}) {
+    SCOPED_TRACE(mode);
+    Set(PARAM_ANIMATION, mode);
+    const Walk walk = Run(60);
+    EXPECT_EQ(walk.error, PF_Err_NONE);
+    std::size_t infinite = 0;
+    for (const Stamp& s : walk.stamps) infinite += !std::isfinite(s.a.x + s.a.y);
+    EXPECT_GT(infinite, 0u);  // the path that needs the defined conversions
+    EXPECT_GT(walk.stamps.size(), infinite);
+  }
 }
 
 }  // namespace

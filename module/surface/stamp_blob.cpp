@@ -4,6 +4,7 @@
 
 #include "surface/field_buffer.h"
 #include "surface/saturating_trunc.h"
+#include "surface/stamp_blob_reference.h"
 
 namespace orbulet {
 namespace {
@@ -35,6 +36,7 @@ bool ClipSpan(double a, double b, double rad, A_long size, A_long& first,
   return true;
 }
 
+#if defined(__GNUC__)
 // Rows handled side by side: kBlocks blocks of four doubles (one AVX or two
 // SSE2 registers each), enough independent u, v chains to hide the latency
 // of the per-column additions.
@@ -59,13 +61,15 @@ using LaneIndex = int32_t __attribute__((vector_size(kBlockLanes * sizeof(int32_
 #if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
-#else
-#error "the lane kernel needs GCC-compatible vector extensions"
+#define ORBULET_HAS_LANES 1
 #endif
 
 // The per-target copies need the loader's indirect functions, which only ELF
-// platforms have; elsewhere the baseline build runs.
-#if defined(__x86_64__) && defined(__ELF__) && !defined(__clang__)
+// platforms have; elsewhere the baseline build runs. Sanitizer runtimes are
+// not ready yet when the loader resolves those functions, so sanitizer
+// builds run the baseline copy too.
+#if defined(__x86_64__) && defined(__ELF__) && !defined(__clang__) && \
+    !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
 #define ORBULET_LANE_TARGETS __attribute__((target_clones("avx2", "default")))
 #else
 #define ORBULET_LANE_TARGETS
@@ -160,6 +164,7 @@ ORBULET_INLINE void AccumulateColumn(const LaneConstants& c, LaneDouble& u,
 #pragma GCC unroll 4
   for (int lane = 0; lane < kBlockLanes; ++lane) rows[lane][x] += add[lane];
 }
+#endif  // __GNUC__
 
 }  // namespace
 
@@ -213,6 +218,7 @@ bool PrepareBlobKernel(const PF_InData& in_data, const BlobPoint& a,
   return true;
 }
 
+#if defined(ORBULET_HAS_LANES)
 ORBULET_LANE_TARGETS
 void AccumulateBlobKernel(const BlobKernel& kernel, FieldBuffer& field) {
   const LaneConstants c = ConstantsOf(kernel);
@@ -251,6 +257,14 @@ void AccumulateBlobKernel(const BlobKernel& kernel, FieldBuffer& field) {
     }
   }
 }
+
+#else
+// Compilers without vector extensions run the rows one after the other; the
+// values are the same, only slower.
+void AccumulateBlobKernel(const BlobKernel& kernel, FieldBuffer& field) {
+  AccumulateBlobKernelScalar(kernel, field);
+}
+#endif
 
 void StampBlob(const PF_InData& in_data, const BlobPoint& a, const BlobPoint& b,
                double s, double r, FieldBuffer& field) {

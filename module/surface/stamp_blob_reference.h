@@ -1,6 +1,8 @@
 // The plain row-by-row, left-to-right accumulation of a prepared blob, one
-// pixel at a time. Not used by the module: the tests hold the lane kernel to
-// it bit for bit, and the benchmark measures both side by side.
+// pixel at a time: the order that defines the field's values. The module runs
+// it only where the compiler has no vector extensions; elsewhere the tests
+// hold the lane kernel to it bit for bit, and the benchmark measures both
+// side by side.
 #pragma once
 
 #include "surface/field_buffer.h"
