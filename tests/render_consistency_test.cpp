@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -73,7 +74,8 @@ TEST_P(DepthAgreement, IntegerDepthsMatchFloatWithinQuantisation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, DepthAgreement,
-                         ::testing::Values("demo", "fire", "lights_effect", "lights_composition"));
+                         ::testing::Values("demo", "fire", "lights_effect", "lights_composition"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 struct PathCase {
   const char* scene;
@@ -107,7 +109,11 @@ INSTANTIATE_TEST_SUITE_P(
     Examples, PathAgreement,
     ::testing::Values(PathCase{"demo", 1, Depth::k8}, PathCase{"demo", 2, Depth::k16},
                       PathCase{"twirl", 1, Depth::kFloat}, PathCase{"jet", 2, Depth::k8},
-                      PathCase{"vortex", 1, Depth::k16}, PathCase{"lights_composition", 1, Depth::k8}));
+                      PathCase{"vortex", 1, Depth::k16}, PathCase{"lights_composition", 1, Depth::k8}),
+    [](const ::testing::TestParamInfo<PathCase>& info) {
+      const char* depth = info.param.depth == Depth::k8 ? "8" : info.param.depth == Depth::k16 ? "16" : "float";
+      return std::string(info.param.scene) + "_downsample" + std::to_string(info.param.downsample) + "_depth" + depth;
+    });
 
 // A region of interest moves the output world's origin: the particles, the
 // lights and the sample positions are then measured from another pixel, so

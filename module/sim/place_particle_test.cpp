@@ -8,26 +8,13 @@
 #include <vector>
 
 #include "sim/animation_mode.h"
+#include "sim/capture_sink_testing.h"
 #include "sim/emission_batch.h"
 #include "sim/fractal_table.h"
 #include "sim/particle_random.h"
 
 namespace orbulet {
 namespace {
-
-struct Stamp {
-  BlobPoint a, b;
-  double strength, radius;
-};
-
-class CaptureSink final : public BlobSink {
- public:
-  void Stamp(const BlobPoint& a, const BlobPoint& b, double strength,
-             double radius) override {
-    stamps.push_back({a, b, strength, radius});
-  }
-  std::vector<orbulet::Stamp> stamps;
-};
 
 TEST(ParticleRandomTest, IsTheAnsiSampleGenerator) {
   ParticleRandom random(1);

@@ -11,6 +11,7 @@
 #include "host/param_index.h"
 #include "host/samplers.h"
 #include "sim/animation_mode.h"
+#include "sim/capture_sink_testing.h"
 #include "standalone/host/host.h"
 
 namespace orbulet {
@@ -21,20 +22,6 @@ using standalone::CallRecords;
 using standalone::HostCall;
 using standalone::OwnedWorld;
 using standalone::RenderSettings;
-
-struct Stamp {
-  BlobPoint a, b;
-  double strength, radius;
-};
-
-class CaptureSink final : public BlobSink {
- public:
-  void Stamp(const BlobPoint& a, const BlobPoint& b, double strength,
-             double radius) override {
-    stamps.push_back({a, b, strength, radius});
-  }
-  std::vector<orbulet::Stamp> stamps;
-};
 
 struct Walk {
   PF_Err error = PF_Err_NONE;

@@ -1,0 +1,25 @@
+// A blob sink for tests: keeps every stamp the simulation hands it, in order,
+// so a test can look at particle positions instead of field values.
+#pragma once
+
+#include <vector>
+
+#include "sim/emission_batch.h"
+
+namespace orbulet {
+
+struct Stamp {
+  BlobPoint a, b;
+  double strength, radius;
+};
+
+class CaptureSink final : public BlobSink {
+ public:
+  void Stamp(const BlobPoint& a, const BlobPoint& b, double strength,
+             double radius) override {
+    stamps.push_back({a, b, strength, radius});
+  }
+  std::vector<orbulet::Stamp> stamps;
+};
+
+}  // namespace orbulet
