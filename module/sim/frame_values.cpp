@@ -1,5 +1,7 @@
 #include "sim/frame_values.h"
 
+#include <cstdint>
+
 namespace orbulet {
 namespace {
 

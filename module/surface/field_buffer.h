@@ -5,6 +5,7 @@
 // at kFieldEmpty.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 
 #include "effect_api.h"
@@ -24,7 +25,10 @@ struct FieldBuffer {
                        world.width, world.height};
   }
   float* Row(A_long y) const {
-    return reinterpret_cast<float*>(data + static_cast<long>(y) * rowbytes);
+    // In ptrdiff_t, not long: long has 32 bits on Windows x64, where a field
+    // of more than 2 GiB would overflow the row's byte offset.
+    return reinterpret_cast<float*>(data +
+                                    static_cast<std::ptrdiff_t>(y) * rowbytes);
   }
 };
 

@@ -90,14 +90,17 @@ inline AxisWeights AreaAxis(PF_Fixed position, PF_Fixed radius, A_long size) {
 template <typename Pixel>
 Pixel AreaSample(const SummedAreaTable<typename PixelTraits<Pixel>::Sum>& table,
                  PF_Fixed x, PF_Fixed y, PF_Fixed x_radius, PF_Fixed y_radius) {
+  using Table = SummedAreaTable<typename PixelTraits<Pixel>::Sum>;
   const AxisWeights columns = AreaAxis(x, x_radius, table.width());
   const AxisWeights rows = AreaAxis(y, y_radius, table.height());
   std::array<double, 4> sum{};
   for (int r = 0; r < rows.count; ++r) {
+    const auto& row = rows.runs[r];
+    const auto* top = table.Line(row.first);
+    const auto* bottom = table.Line(row.last + 1);
     for (int c = 0; c < columns.count; ++c) {
       const auto& col = columns.runs[c];
-      const auto& row = rows.runs[r];
-      const auto rect = table.RectSum(col.first, col.last, row.first, row.last);
+      const auto rect = Table::RectSum(top, bottom, col.first, col.last + 1);
       const double weight = col.weight * row.weight;
       for (int i = 0; i < 4; ++i)
         sum[i] += static_cast<double>(rect[i]) * weight;
