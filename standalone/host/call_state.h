@@ -19,6 +19,7 @@
 #include "standalone/host/owned_world.h"
 #include "standalone/host/param_definitions.h"
 #include "standalone/host/param_store.h"
+#include "standalone/host/prepared_inputs.h"
 #include "standalone/host/render_settings.h"
 #include "standalone/host/suite_ledger.h"
 #include "standalone/pixels/sampling_cache.h"
@@ -36,6 +37,9 @@ struct CallState {
   const FaultPlan faults;
   const A_long current_time;
   CheckoutGeometry geometry;
+  // The session's input as this call found it: kept alive for the call's
+  // copy to borrow its sampling tables.
+  const std::shared_ptr<PreparedInputs> inputs;
 
   CallContext context;
   SamplingCache sampling;

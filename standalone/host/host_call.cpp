@@ -15,11 +15,14 @@ CallState::CallState(Session& owner, A_long time, const RenderSettings& call_set
       params(owner.params()),
       settings(call_settings),
       faults(owner.faults()),
-      current_time(time) {
-  const OwnedWorld& layer = owner.input_layer();
+      current_time(time),
+      inputs(owner.prepared_inputs()) {
+  const OwnedWorld& layer = inputs->layer();
   geometry = {layer.width(), layer.height(), settings.downsample_x, settings.downsample_y};
-  input = ConvertDepth(Downsample(layer, settings.downsample_x, settings.downsample_y),
-                       settings.depth);
+  PreparedInputs::Form& form =
+      inputs->FormFor(settings.depth, settings.downsample_x, settings.downsample_y);
+  input = form.world.Clone();
+  sampling.Borrow(form.tables.get());
 
   context.parallel = owner.parallel();
   context.sampling = &sampling;

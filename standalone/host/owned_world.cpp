@@ -3,6 +3,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "standalone/pixels/large_buffer.h"
+
 namespace standalone {
 namespace {
 
@@ -22,7 +24,9 @@ struct OwnedWorld::Storage {
   PF_EffectWorld world{};
   WorldTag tag;
   Depth depth = Depth::k8;
-  std::unique_ptr<std::byte[]> pixels;
+  // Large images get huge pages: the module reads its input at scattered
+  // places, and fresh frames fault in far fewer pages.
+  LargeBuffer<std::byte> pixels;
   std::size_t bytes = 0;
 };
 
@@ -95,9 +99,9 @@ OwnedWorld OwnedWorld::Make(A_long width, A_long height, Depth depth,
   s.bytes = static_cast<std::size_t>(s.world.rowbytes) *
             static_cast<std::size_t>(height);
   // At least one byte, so that even an empty world has a data pointer.
-  s.pixels = std::make_unique<std::byte[]>(s.bytes == 0 ? 1 : s.bytes);
-  if (!clear) std::memset(s.pixels.get(), static_cast<int>(kJunk), s.bytes);
-  s.world.data = s.pixels.get();
+  s.pixels = LargeBuffer<std::byte>(s.bytes == 0 ? 1 : s.bytes);
+  std::memset(s.pixels.data(), clear ? 0 : static_cast<int>(kJunk), s.bytes);
+  s.world.data = s.pixels.data();
   return result;
 }
 
@@ -107,10 +111,14 @@ OwnedWorld& OwnedWorld::operator=(OwnedWorld&&) noexcept = default;
 OwnedWorld::~OwnedWorld() = default;
 
 OwnedWorld OwnedWorld::Clone() const {
-  OwnedWorld copy = has_pixels() ? Make(width(), height(), depth(), true)
-                                 : MakeWithoutPixels(width(), height(), depth());
+  OwnedWorld copy = MakeWithoutPixels(width(), height(), depth());
   if (has_pixels()) {
-    std::memcpy(copy.storage_->pixels.get(), storage_->pixels.get(), storage_->bytes);
+    // Every byte is copied over, padding included, so none needs clearing.
+    Storage& s = *copy.storage_;
+    s.bytes = storage_->bytes;
+    s.pixels = LargeBuffer<std::byte>(s.bytes == 0 ? 1 : s.bytes);
+    std::memcpy(s.pixels.data(), storage_->pixels.data(), s.bytes);
+    s.world.data = s.pixels.data();
   }
   copy.SetOrigin(storage_->world.origin_x, storage_->world.origin_y);
   return copy;
@@ -133,7 +141,7 @@ std::byte* OwnedWorld::PixelAddress(A_long x, A_long y) const {
   if (!has_pixels() || x < 0 || y < 0 || x >= width() || y >= height()) {
     throw std::out_of_range("pixel outside the world");
   }
-  return storage_->pixels.get() + static_cast<std::size_t>(y) * static_cast<std::size_t>(rowbytes()) +
+  return storage_->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(rowbytes()) +
          static_cast<std::size_t>(x) * static_cast<std::size_t>(BytesPerPixel(depth()));
 }
 

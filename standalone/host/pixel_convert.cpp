@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace standalone {
 namespace {
@@ -19,14 +20,32 @@ A_u_short FloatTo16(float v) {
   return static_cast<A_u_short>(std::lround(std::clamp(v, 0.0f, 1.0f) * 32768.0f));
 }
 
-void CopyPixel(const OwnedWorld& src, A_long sx, A_long sy, OwnedWorld& dst,
-               A_long dx, A_long dy) {
-  const std::size_t size = static_cast<std::size_t>(BytesPerPixel(src.depth()));
-  switch (src.depth()) {
-    case Depth::k8: std::memcpy(&dst.Pixel8(dx, dy), &src.Pixel8(sx, sy), size); break;
-    case Depth::k16: std::memcpy(&dst.Pixel16(dx, dy), &src.Pixel16(sx, sy), size); break;
-    case Depth::kFloat: std::memcpy(&dst.PixelFloat(dx, dy), &src.PixelFloat(sx, sy), size); break;
+template <typename Pixel>
+Pixel* RowOf(PF_EffectWorld& world, A_long y) {
+  return reinterpret_cast<Pixel*>(static_cast<char*>(world.data) +
+                                  static_cast<std::ptrdiff_t>(y) * world.rowbytes);
+}
+template <typename Pixel>
+const Pixel* RowOf(const PF_EffectWorld& world, A_long y) {
+  return reinterpret_cast<const Pixel*>(static_cast<const char*>(world.data) +
+                                        static_cast<std::ptrdiff_t>(y) * world.rowbytes);
+}
+
+// Converts every pixel of `source` into `result` (same size) by `convert`.
+template <typename From, typename To, typename Convert>
+void ConvertPixels(const OwnedWorld& source, OwnedWorld& result, Convert convert) {
+  for (A_long y = 0; y < source.height(); ++y) {
+    const From* in = RowOf<From>(source.world(), y);
+    To* out = RowOf<To>(*result.world(), y);
+    for (A_long x = 0; x < source.width(); ++x) out[x] = convert(in[x]);
   }
+}
+
+PF_PixelFloat FloatOf8(const PF_Pixel8& p) {
+  return {p.alpha / 255.0f, p.red / 255.0f, p.green / 255.0f, p.blue / 255.0f};
+}
+PF_PixelFloat FloatOf16(const PF_Pixel16& p) {
+  return {p.alpha / 32768.0f, p.red / 32768.0f, p.green / 32768.0f, p.blue / 32768.0f};
 }
 
 }  // namespace
@@ -35,24 +54,31 @@ OwnedWorld ConvertDepth(const OwnedWorld& source, Depth depth) {
   if (source.depth() == depth) return source.Clone();
   OwnedWorld result = OwnedWorld::Make(source.width(), source.height(), depth);
   result.SetOrigin(source.world().origin_x, source.world().origin_y);
-  for (A_long y = 0; y < source.height(); ++y) {
-    for (A_long x = 0; x < source.width(); ++x) {
-      if (source.depth() == Depth::k8 && depth == Depth::k16) {
-        const PF_Pixel8& p = source.Pixel8(x, y);
-        result.Pixel16(x, y) = {To16(p.alpha), To16(p.red), To16(p.green), To16(p.blue)};
-      } else if (source.depth() == Depth::k16 && depth == Depth::k8) {
-        const PF_Pixel16& p = source.Pixel16(x, y);
-        result.Pixel8(x, y) = {To8(p.alpha), To8(p.red), To8(p.green), To8(p.blue)};
-      } else if (depth == Depth::kFloat) {
-        result.PixelFloat(x, y) = source.ReadAsFloat(x, y);
-      } else if (depth == Depth::k8) {
-        const PF_PixelFloat& p = source.PixelFloat(x, y);
-        result.Pixel8(x, y) = {FloatTo8(p.alpha), FloatTo8(p.red), FloatTo8(p.green), FloatTo8(p.blue)};
-      } else {
-        const PF_PixelFloat& p = source.PixelFloat(x, y);
-        result.Pixel16(x, y) = {FloatTo16(p.alpha), FloatTo16(p.red), FloatTo16(p.green), FloatTo16(p.blue)};
-      }
-    }
+  if (!source.has_pixels()) {
+    if (source.width() > 0 && source.height() > 0) throw std::out_of_range("pixel outside the world");
+    return result;
+  }
+  if (source.depth() == Depth::k8 && depth == Depth::k16) {
+    ConvertPixels<PF_Pixel8, PF_Pixel16>(source, result, [](const PF_Pixel8& p) {
+      return PF_Pixel16{To16(p.alpha), To16(p.red), To16(p.green), To16(p.blue)};
+    });
+  } else if (source.depth() == Depth::k16 && depth == Depth::k8) {
+    ConvertPixels<PF_Pixel16, PF_Pixel8>(source, result, [](const PF_Pixel16& p) {
+      return PF_Pixel8{To8(p.alpha), To8(p.red), To8(p.green), To8(p.blue)};
+    });
+  } else if (depth == Depth::kFloat && source.depth() == Depth::k8) {
+    ConvertPixels<PF_Pixel8, PF_PixelFloat>(source, result, FloatOf8);
+  } else if (depth == Depth::kFloat) {
+    ConvertPixels<PF_Pixel16, PF_PixelFloat>(source, result, FloatOf16);
+  } else if (depth == Depth::k8) {
+    ConvertPixels<PF_PixelFloat, PF_Pixel8>(source, result, [](const PF_PixelFloat& p) {
+      return PF_Pixel8{FloatTo8(p.alpha), FloatTo8(p.red), FloatTo8(p.green), FloatTo8(p.blue)};
+    });
+  } else {
+    ConvertPixels<PF_PixelFloat, PF_Pixel16>(source, result, [](const PF_PixelFloat& p) {
+      return PF_Pixel16{FloatTo16(p.alpha), FloatTo16(p.red), FloatTo16(p.green),
+                        FloatTo16(p.blue)};
+    });
   }
   return result;
 }
@@ -67,12 +93,32 @@ OwnedWorld Downsample(const OwnedWorld& source, PF_RationalScale x,
   };
   OwnedWorld result = OwnedWorld::Make(scaled(source.width(), x),
                                        scaled(source.height(), y), source.depth());
+  if (result.width() == 0 || result.height() == 0) return result;
+  if (!source.has_pixels()) throw std::out_of_range("pixel outside the world");
+  const std::size_t pixel_size = static_cast<std::size_t>(BytesPerPixel(source.depth()));
+  // Source column of each result column, the same for every row.
+  std::vector<A_long> columns(static_cast<std::size_t>(result.width()));
+  for (A_long dx = 0; dx < result.width(); ++dx) {
+    const auto sx = static_cast<A_long>(static_cast<long long>(dx) * x.den / x.num);
+    columns[static_cast<std::size_t>(dx)] = std::min(sx, source.width() - 1);
+  }
+  bool whole_rows = result.width() == source.width();  // every column kept, in order
+  for (A_long dx = 0; whole_rows && dx < result.width(); ++dx) {
+    whole_rows = columns[static_cast<std::size_t>(dx)] == dx;
+  }
   for (A_long dy = 0; dy < result.height(); ++dy) {
-    const auto sy = static_cast<A_long>(static_cast<long long>(dy) * y.den / y.num);
+    const auto sy = std::min(
+        static_cast<A_long>(static_cast<long long>(dy) * y.den / y.num), source.height() - 1);
+    const auto* in = RowOf<std::byte>(source.world(), sy);
+    auto* out = RowOf<std::byte>(*result.world(), dy);
+    if (whole_rows) {
+      std::memcpy(out, in, pixel_size * static_cast<std::size_t>(result.width()));
+      continue;
+    }
     for (A_long dx = 0; dx < result.width(); ++dx) {
-      const auto sx = static_cast<A_long>(static_cast<long long>(dx) * x.den / x.num);
-      CopyPixel(source, std::min(sx, source.width() - 1), std::min(sy, source.height() - 1),
-                result, dx, dy);
+      std::memcpy(out + pixel_size * static_cast<std::size_t>(dx),
+                  in + pixel_size * static_cast<std::size_t>(columns[static_cast<std::size_t>(dx)]),
+                  pixel_size);
     }
   }
   return result;
@@ -84,13 +130,17 @@ OwnedWorld ComposeIntoFrame(const OwnedWorld& part, A_long width,
   if (!part.has_pixels()) return frame;
   const A_long ox = part.world().origin_x;
   const A_long oy = part.world().origin_y;
+  // The columns of part that land inside the frame.
+  const A_long first = std::max<A_long>(0, -ox);
+  const A_long last = std::min<A_long>(part.width(), width - ox);  // exclusive
+  if (first >= last) return frame;
+  const std::size_t pixel_size = static_cast<std::size_t>(BytesPerPixel(part.depth()));
   for (A_long y = 0; y < part.height(); ++y) {
     const A_long fy = y + oy;
     if (fy < 0 || fy >= height) continue;
-    for (A_long x = 0; x < part.width(); ++x) {
-      const A_long fx = x + ox;
-      if (fx >= 0 && fx < width) CopyPixel(part, x, y, frame, fx, fy);
-    }
+    std::memcpy(RowOf<std::byte>(*frame.world(), fy) + pixel_size * static_cast<std::size_t>(first + ox),
+                RowOf<std::byte>(part.world(), y) + pixel_size * static_cast<std::size_t>(first),
+                pixel_size * static_cast<std::size_t>(last - first));
   }
   return frame;
 }

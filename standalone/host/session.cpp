@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "standalone/host/pixel_convert.h"
+#include "standalone/host/prepared_inputs.h"
 #include "standalone/host/world_fill.h"
 #include "standalone/pixels/parallel_for.h"
 
@@ -35,7 +36,8 @@ void CollectWorlds(HostCall& call, FrameResult& frame) {
 
 Session::Session(PF_EntryFunc entry)
     : entry_(entry),
-      input_layer_(OwnedWorld::Make(kDefaultLayerWidth, kDefaultLayerHeight, Depth::k8)),
+      inputs_(std::make_shared<PreparedInputs>(
+          OwnedWorld::Make(kDefaultLayerWidth, kDefaultLayerHeight, Depth::k8))),
       parallel_(MakeDefaultParallelFor()) {
   if (entry_ == nullptr) throw std::invalid_argument("no module entry point");
 }
@@ -50,8 +52,10 @@ Session::~Session() = default;
 void Session::SetInputLayer(OwnedWorld layer) {
   if (!layer.has_pixels()) throw std::invalid_argument("the input layer has no pixels");
   layer.SetOrigin(0, 0);
-  input_layer_ = std::move(layer);
+  inputs_ = std::make_shared<PreparedInputs>(std::move(layer));
 }
+
+const OwnedWorld& Session::input_layer() const { return inputs_->layer(); }
 
 void Session::SetComposition(const Composition* composition, A_long layer_index) {
   composition_ = composition;
@@ -115,8 +119,9 @@ CommandResult Session::QueryDynamicFlags(A_long time, A_long out_flags2,
 
 FrameResult Session::RenderFrame(A_long time, const RenderSettings& settings) {
   HostCall call(*this, time, settings);
-  const A_long frame_width = DownsampledSize(input_layer_.width(), settings.downsample_x);
-  const A_long frame_height = DownsampledSize(input_layer_.height(), settings.downsample_y);
+  const OwnedWorld& layer = input_layer();
+  const A_long frame_width = DownsampledSize(layer.width(), settings.downsample_x);
+  const A_long frame_height = DownsampledSize(layer.height(), settings.downsample_y);
   FrameResult result;
   result.path = settings.path;
   if (settings.path == RenderPath::kPlain) {
@@ -127,7 +132,7 @@ FrameResult Session::RenderFrame(A_long time, const RenderSettings& settings) {
     result.frame = result.output.Clone();
   } else {
     PF_RenderRequest request{};
-    request.rect = RequestRect(settings, input_layer_.width(), input_layer_.height());
+    request.rect = RequestRect(settings, layer.width(), layer.height());
     request.field = PF_Field_FRAME;
     request.channel_mask = 0xF;  // alpha, red, green and blue
     result.error = call.PreRender(request, &result.pre_render);

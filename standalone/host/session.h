@@ -28,6 +28,7 @@ namespace standalone {
 
 class ParallelFor;
 class Composition;
+class PreparedInputs;
 
 struct CommandResult {
   PF_Err error = PF_Err_NONE;
@@ -71,7 +72,10 @@ class Session {
   // renders convert it to their depth and downsample. Until set: a
   // transparent 8-bit 320 x 240 layer.
   void SetInputLayer(OwnedWorld layer);
-  const OwnedWorld& input_layer() const { return input_layer_; }
+  const OwnedWorld& input_layer() const;
+  // Host-internal: the layer with the forms calls take of it, shared by the
+  // calls until the layer changes.
+  const std::shared_ptr<PreparedInputs>& prepared_inputs() const { return inputs_; }
   // The composition holding the effect's layer (not owned; may be null).
   void SetComposition(const Composition* composition, A_long layer_index);
   const Composition* composition() const { return composition_; }
@@ -115,7 +119,7 @@ class Session {
 
   std::shared_ptr<const LoadedModule> module_;
   PF_EntryFunc entry_ = nullptr;
-  OwnedWorld input_layer_;
+  std::shared_ptr<PreparedInputs> inputs_;  // holds the input layer
   const Composition* composition_ = nullptr;
   A_long composition_layer_index_ = 0;
   std::shared_ptr<const ParallelFor> parallel_;

@@ -164,6 +164,31 @@ TEST_F(SessionTest, CommandsReportTheirRecords) {
   EXPECT_DOUBLE_EQ(spot.y, 3.75);
 }
 
+// Calls share one converted copy of the layer, so the layer each call sees
+// must follow SetInputLayer, and what one call writes into its input must
+// not reach the next.
+TEST_F(SessionTest, EachCallGetsItsOwnCopyOfTheCurrentLayer) {
+  const OwnedWorld original = Gradient(7, 5);
+  RenderSettings deep;
+  deep.depth = Depth::k16;
+  deep.downsample_x = {1, 2};
+  {
+    HostCall writer(session, 0);
+    writer.input().Pixel8(3, 2) = {1, 2, 3, 4};
+  }
+  for (int round = 0; round < 2; ++round) {  // the second meets the kept copies
+    HostCall reader(session, 0);
+    EXPECT_TRUE(SamePixels(reader.input(), original));
+    HostCall deep_reader(session, 0, deep);
+    ASSERT_EQ(deep_reader.input().width(), 4);
+    EXPECT_EQ(deep_reader.input().Pixel16(1, 2).red,
+              (original.Pixel8(2, 2).red * 32768 + 128) / 255);
+  }
+  session.SetInputLayer(Gradient(3, 2));
+  HostCall after(session, 0);
+  EXPECT_TRUE(SamePixels(after.input(), Gradient(3, 2)));
+}
+
 TEST_F(SessionTest, FailingAddParamKeepsTheParametersAddedBefore) {
   FaultPlan faults;
   faults.add_param = {2, PF_Err_OUT_OF_MEMORY};

@@ -278,5 +278,42 @@ TEST(SamplingCacheTest, ConcurrentFirstUseBuildsOneTable) {
   EXPECT_EQ(fresh.TableCount(), 2u) << "a second world gets its own table";
 }
 
+// A cache borrowing shared tables answers as one that builds its own, for a
+// world holding the shared image's pixels, and builds its own for a world
+// whose pixels differ: a table borrowed there would average stale pixels.
+TEST(SamplingCacheTest, BorrowsSharedTablesOnlyForTheSamePixels) {
+  TestWorld<PF_Pixel16> image(12, 9);
+  TestWorld<PF_Pixel16> copy(12, 9, PadOf<PF_Pixel16>());  // other padding
+  TestWorld<PF_Pixel16> changed(12, 9);
+  Fill(image);
+  Fill(copy);
+  Fill(changed);
+  changed.at(5, 4).red = 32768;
+  SharedSamplingTables shared(*image.world(), sizeof(PF_Pixel16));
+
+  const auto sample = [](SamplingCache& cache, TestWorld<PF_Pixel16>& world) {
+    CallContext context;
+    context.sampling = &cache;
+    const PF_SampPB params{Fix(1.5), Fix(1.25), 0, world.world(), {}};
+    PF_Pixel16 out{};
+    EXPECT_EQ(Sampling16SuiteTable().area_sample16(EffectRefOf(context), Fix(5.25),
+                                                   Fix(3.75), &params, &out),
+              PF_Err_NONE);
+    return out;
+  };
+  const auto same = [](const PF_Pixel16& a, const PF_Pixel16& b) {
+    return a.alpha == b.alpha && a.red == b.red && a.green == b.green && a.blue == b.blue;
+  };
+  for (TestWorld<PF_Pixel16>* world : {&copy, &changed}) {
+    SamplingCache borrowing;
+    borrowing.Borrow(&shared);
+    SamplingCache own;
+    EXPECT_TRUE(same(sample(borrowing, *world), sample(own, *world)));
+  }
+  SamplingCache own;
+  EXPECT_FALSE(same(sample(own, changed), sample(own, copy)))
+      << "the changed pixel lies inside the box";
+}
+
 }  // namespace
 }  // namespace standalone
