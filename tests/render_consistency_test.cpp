@@ -115,13 +115,11 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.scene) + "_downsample" + std::to_string(info.param.downsample) + "_depth" + depth;
     });
 
-// A region of interest moves the output world's origin: the particles, the
-// lights and the sample positions are then measured from another pixel, so
-// the sums round differently in their last bits, and a value that lands on
-// a quantisation step may come out one step apart. The region's first row
-// and column have no field neighbour above or to the left inside the
-// buffer (the surface normal there uses the pixel's own value), so they are
-// the region's own edge and not compared.
+// A region of interest moves the output world's origin, and the particles,
+// lights and sample positions follow it, so the region shows the whole
+// frame's pixels. Only the region's first row and column differ: there the
+// buffer has no field neighbour above or to the left, and the surface normal
+// uses the pixel's own value, as at any buffer edge, so they are not compared.
 TEST(RegionOfInterest, RendersTheSamePixelsAsTheWholeFrame) {
   const SceneSession scene("demo");
   standalone::RenderSettings settings = scene.scene->render;
@@ -138,17 +136,12 @@ TEST(RegionOfInterest, RendersTheSamePixelsAsTheWholeFrame) {
   ASSERT_GT(CoveredPixels(part.output), 0);
 
   long differing = 0;
-  float worst = 0;
   for (A_long y = 1; y < part.output.height(); ++y) {
     for (A_long x = 1; x < part.output.width(); ++x) {
-      const auto a = Channels(part.output, x, y);
-      const auto b = Channels(whole.frame, x + 120, y + 40);
-      if (a != b) ++differing;
-      for (int c = 0; c < 4; ++c) worst = std::max(worst, std::fabs(a[c] - b[c]));
+      if (Channels(part.output, x, y) != Channels(whole.frame, x + 120, y + 40)) ++differing;
     }
   }
-  EXPECT_LE(worst, 1.0f / 255.0f + 1e-6f);
-  EXPECT_LE(differing, part.output.width() * part.output.height() / 1000);
+  EXPECT_EQ(differing, 0);
 }
 
 // Several frames at once on one session and module, in a shuffled order, give
