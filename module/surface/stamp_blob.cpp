@@ -64,15 +64,12 @@ using LaneIndex = int32_t __attribute__((vector_size(kBlockLanes * sizeof(int32_
 #define ORBULET_HAS_LANES 1
 #endif
 
-// The per-target copies need the loader's indirect functions, which only ELF
-// platforms have; elsewhere the baseline build runs. Sanitizer runtimes are
-// not ready yet when the loader resolves those functions, so sanitizer
-// builds run the baseline copy too.
-#if defined(__x86_64__) && defined(__ELF__) && !defined(__clang__) && \
-    !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
-#define ORBULET_LANE_TARGETS __attribute__((target_clones("avx2", "default")))
-#else
-#define ORBULET_LANE_TARGETS
+// On x86-64 the lanes are compiled twice, for the baseline instruction set
+// and for AVX2, and the processor picks at run time. Both copies do the same
+// operations in the same order (no fused multiply-add), so they give the
+// same bits; AVX2 only holds four doubles per register instead of two.
+#if defined(__x86_64__) && !defined(__clang__)
+#define ORBULET_AVX2_COPY 1
 #endif
 
 // The per-call values broadcast to every lane.
@@ -219,8 +216,10 @@ bool PrepareBlobKernel(const PF_InData& in_data, const BlobPoint& a,
 }
 
 #if defined(ORBULET_HAS_LANES)
-ORBULET_LANE_TARGETS
-void AccumulateBlobKernel(const BlobKernel& kernel, FieldBuffer& field) {
+namespace {
+
+ORBULET_INLINE void AccumulateLanes(const BlobKernel& kernel,
+                                    FieldBuffer& field) {
   const LaneConstants c = ConstantsOf(kernel);
   double row_u = kernel.u, row_v = kernel.v;
   for (A_long y = kernel.first_row; y <= kernel.last_row; y += kLanes) {
@@ -258,6 +257,28 @@ void AccumulateBlobKernel(const BlobKernel& kernel, FieldBuffer& field) {
   }
 }
 
+void AccumulateLanesBaseline(const BlobKernel& kernel, FieldBuffer& field) {
+  AccumulateLanes(kernel, field);
+}
+
+#if defined(ORBULET_AVX2_COPY)
+__attribute__((target("avx2"))) void AccumulateLanesAvx2(
+    const BlobKernel& kernel, FieldBuffer& field) {
+  AccumulateLanes(kernel, field);
+}
+#endif
+
+}  // namespace
+
+void AccumulateBlobKernel(const BlobKernel& kernel, FieldBuffer& field) {
+#if defined(ORBULET_AVX2_COPY)
+  if (__builtin_cpu_supports("avx2")) {
+    AccumulateLanesAvx2(kernel, field);
+    return;
+  }
+#endif
+  AccumulateLanesBaseline(kernel, field);
+}
 #else
 // Compilers without vector extensions run the rows one after the other; the
 // values are the same, only slower.
