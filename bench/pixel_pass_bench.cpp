@@ -63,7 +63,7 @@ void BM_PixelPass(benchmark::State& state) {
   call.input = host.input().world();
   const orbulet::PixelDepth pixel_depth = orbulet::testing::PixelDepthOf(depth);
   const orbulet::FrameValues frame =
-      orbulet::testing::PlainFrame(host.in_data(), *call.input, pixel_depth);
+      orbulet::MakeFrameValues(call, pixel_depth);
   orbulet::SurfaceContext context;
   orbulet::BeginSurfaceContext(call, pixel_depth, context);
   orbulet::SetUpFrameLighting(call, frame, context.model);

@@ -45,6 +45,15 @@ FramePattern FramePattern::Parse(std::string_view pattern) {
   FramePattern result;
   bool found = false;
   std::string* piece = &result.prefix_;
+  const auto take_frame_number = [&](int width, char fill) {
+    if (found) {
+      Refuse(pattern, "the frame number appears more than once");
+    }
+    found = true;
+    result.width_ = width;
+    result.fill_ = fill;
+    piece = &result.suffix_;
+  };
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     const char c = pattern[i];
     if (c == '%') {
@@ -59,26 +68,14 @@ FramePattern FramePattern::Parse(std::string_view pattern) {
       if (end == std::string_view::npos) {
         Refuse(pattern, "only a decimal conversion such as %04d may follow '%'");
       }
-      if (found) {
-        Refuse(pattern, "the frame number appears more than once");
-      }
-      found = true;
-      result.width_ = width;
-      result.fill_ = fill;
-      piece = &result.suffix_;
+      take_frame_number(width, fill);
       i = end;
     } else if (c == '#') {
-      if (found) {
-        Refuse(pattern, "the frame number appears more than once");
-      }
       std::size_t end = i;
       while (end < pattern.size() && pattern[end] == '#') {
         ++end;
       }
-      found = true;
-      result.width_ = static_cast<int>(end - i);
-      result.fill_ = '0';
-      piece = &result.suffix_;
+      take_frame_number(static_cast<int>(end - i), '0');
       i = end - 1;
     } else {
       piece->push_back(c);

@@ -189,6 +189,7 @@ std::string ParamsTable(const standalone::ParamDefinitions& definitions) {
   using Row = std::array<std::string, 8>;
   std::vector<Row> rows = {
       {"Index", "Name", "Disk id", "Kind", "Valid range", "Slider range", "Default", "Flags"}};
+  std::vector<std::string> popups;
   for (PF_ParamIndex index = 0; index < definitions.size(); ++index) {
     const PF_ParamDef& def = definitions.at(index);
     Row row{std::to_string(index), def.name, index == 0 ? "" : std::to_string(def.id),
@@ -197,21 +198,14 @@ std::string ParamsTable(const standalone::ParamDefinitions& definitions) {
       row[4] = RangeText(def.u.fd.valid_min, def.u.fd.valid_max, def.u.fd);
       row[5] = RangeText(def.u.fd.slider_min, def.u.fd.slider_max, def.u.fd);
     } else if (def.param_type == PF_Param_POPUP) {
-      row[4] = NumberedChoices(def);
-    }
-    if (def.param_type == PF_Param_GROUP_END) {
+      // The popup entries are long; they go below the table instead of
+      // widening the range column.
+      popups.push_back(row[1] + ": " + NumberedChoices(def));
+      row[4] = "see below";
+    } else if (def.param_type == PF_Param_GROUP_END) {
       row[1] = "(end of group)";
     }
     rows.push_back(std::move(row));
-  }
-  // The popup entries are long; they go below the table instead of widening
-  // the range column.
-  std::vector<std::string> popups;
-  for (Row& row : rows) {
-    if (row[3] == "popup") {
-      popups.push_back(row[1] + ": " + row[4]);
-      row[4] = "see below";
-    }
   }
   std::array<std::size_t, 8> widths{};
   for (const Row& row : rows) {

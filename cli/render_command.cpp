@@ -19,22 +19,12 @@ namespace fs = std::filesystem;
 using standalone::Depth;
 using standalone::ImageFileType;
 
-// As render.depth gives it.
-int DepthBits(Depth depth) {
-  switch (depth) {
-    case Depth::k8: return 8;
-    case Depth::k16: return 16;
-    case Depth::kFloat: return 32;
-  }
-  return 0;
-}
-
 void CheckFrameType(const FramePattern& pattern, int frame, Depth depth) {
   const fs::path file = pattern.Format(frame);
   const std::optional<ImageFileType> type = standalone::ImageFileTypeOf(file);
   if (!type || !standalone::CanWriteFrame(*type, depth)) {
     throw CommandError("--out " + file.string() + ": a render of render.depth " +
-                       std::to_string(DepthBits(depth)) + " is written as " +
+                       std::to_string(standalone::BitDepthOf(depth)) + " is written as " +
                        (depth == Depth::kFloat ? ".exr" : ".png"));
   }
 }

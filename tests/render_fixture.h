@@ -2,6 +2,7 @@
 // standalone host through MainEntry, with an example scene applied.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>

@@ -32,13 +32,16 @@ bool HasFloatColors(const PF_SpecVersion& version) {
   return version.major > 12 || (version.major == 12 && version.minor >= 11);
 }
 
-// The full-precision colour through the colour suite. The record stays
-// checked out while the suite reads it and is checked in on every way out,
-// also when the suite cannot be acquired. Returns the suite call's result.
-PF_Err FloatColorFromSuite(EffectCall& call, ParamIndex index, A_long time,
-                           A_long time_step, A_u_long time_scale,
-                           PF_PixelFloat& color) {
+// The full-precision colour through the colour suite, on hosts that have it.
+// The record stays checked out while the suite reads it and is checked in on
+// every way out, also when the suite cannot be acquired. False, with nothing
+// checked out, on older hosts, and false when the suite call fails: the
+// caller then falls back to the 8-bit colour.
+bool ReadFloatColor(EffectCall& call, ParamIndex index, A_long time,
+                    A_long time_step, A_u_long time_scale,
+                    PF_PixelFloat& color) {
   const PF_InData* in_data = call.in_data;
+  if (!HasFloatColors(in_data->version)) return false;
   struct CheckedOut {
     const PF_InData* in_data;
     PF_ParamDef record{};
@@ -47,8 +50,8 @@ PF_Err FloatColorFromSuite(EffectCall& call, ParamIndex index, A_long time,
   in_data->inter.checkout_param(in_data->effect_ref, index, time, time_step,
                                 time_scale, &param.record);
   const PF_ColorParamSuite1& suite = call.suites.ColorParam();
-  return suite.PF_GetFloatingPointColorFromColorDef(in_data->effect_ref,
-                                                    &param.record, &color);
+  return suite.PF_GetFloatingPointColorFromColorDef(
+             in_data->effect_ref, &param.record, &color) == PF_Err_NONE;
 }
 
 A_u_short FloatToChannel16(float v) {
@@ -102,12 +105,9 @@ PF_Pixel SampleColor8(const PF_InData* in_data, ParamIndex index, A_long time,
 
 PF_PixelFloat SampleColorFloat(EffectCall& call, ParamIndex index, A_long time,
                                A_long time_step, A_u_long time_scale) {
-  if (HasFloatColors(call.in_data->version)) {
-    PF_PixelFloat color{};
-    if (FloatColorFromSuite(call, index, time, time_step, time_scale, color) ==
-        PF_Err_NONE) {
-      return color;
-    }
+  PF_PixelFloat color{};
+  if (ReadFloatColor(call, index, time, time_step, time_scale, color)) {
+    return color;
   }
   const PF_Pixel c =
       SampleColor8(call.in_data, index, time, time_step, time_scale);
@@ -119,13 +119,10 @@ PF_PixelFloat SampleColorFloat(EffectCall& call, ParamIndex index, A_long time,
 
 PF_Pixel16 SampleColor16(EffectCall& call, ParamIndex index, A_long time,
                          A_long time_step, A_u_long time_scale) {
-  if (HasFloatColors(call.in_data->version)) {
-    PF_PixelFloat color{};
-    if (FloatColorFromSuite(call, index, time, time_step, time_scale, color) ==
-        PF_Err_NONE) {
-      return {FloatToChannel16(color.alpha), FloatToChannel16(color.red),
-              FloatToChannel16(color.green), FloatToChannel16(color.blue)};
-    }
+  PF_PixelFloat color{};
+  if (ReadFloatColor(call, index, time, time_step, time_scale, color)) {
+    return {FloatToChannel16(color.alpha), FloatToChannel16(color.red),
+            FloatToChannel16(color.green), FloatToChannel16(color.blue)};
   }
   const PF_Pixel c =
       SampleColor8(call.in_data, index, time, time_step, time_scale);

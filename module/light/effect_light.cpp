@@ -38,6 +38,14 @@ Vector3 EffectLightDirection(const PF_InData& in_data, double direction_deg,
   return v;
 }
 
+// The light's colour: each channel of the sampled colour times `factor`.
+template <typename Pixel>
+void SetScaledColor(const Pixel& color, double factor, LightDescriptor& light) {
+  light.red = color.red * factor;
+  light.green = color.green * factor;
+  light.blue = color.blue * factor;
+}
+
 }  // namespace
 
 void SetUpFrameLighting(EffectCall& call, const FrameValues& frame,
@@ -101,33 +109,24 @@ void BuildEffectLight(EffectCall& call, const FrameValues& frame,
                            where.y * frame.scale.to_working_y,
                            (frame.h + frame.w) * height * 0.5};
 
+  // Float channels already run from 0 to 1; integer ones are also scaled by
+  // one over their full value.
   switch (frame.depth) {
-    case PixelDepth::DEPTH_FLOAT: {
-      const PF_PixelFloat c =
-          SampleColorFloat(call, PARAM_LIGHT_COLOR, time, step, scale);
-      light.red = c.red * intensity;
-      light.green = c.green * intensity;
-      light.blue = c.blue * intensity;
+    case PixelDepth::DEPTH_FLOAT:
+      SetScaledColor(
+          SampleColorFloat(call, PARAM_LIGHT_COLOR, time, step, scale),
+          intensity, light);
       break;
-    }
-    case PixelDepth::DEPTH_16: {
-      const PF_Pixel16 c =
-          SampleColor16(call, PARAM_LIGHT_COLOR, time, step, scale);
-      const double factor = intensity * kPerChannel16;
-      light.red = c.red * factor;
-      light.green = c.green * factor;
-      light.blue = c.blue * factor;
+    case PixelDepth::DEPTH_16:
+      SetScaledColor(
+          SampleColor16(call, PARAM_LIGHT_COLOR, time, step, scale),
+          intensity * kPerChannel16, light);
       break;
-    }
-    case PixelDepth::DEPTH_8: {
-      const PF_Pixel c =
-          SampleColor8(in_data, PARAM_LIGHT_COLOR, time, step, scale);
-      const double factor = intensity * kPerChannel8;
-      light.red = c.red * factor;
-      light.green = c.green * factor;
-      light.blue = c.blue * factor;
+    case PixelDepth::DEPTH_8:
+      SetScaledColor(
+          SampleColor8(in_data, PARAM_LIGHT_COLOR, time, step, scale),
+          intensity * kPerChannel8, light);
       break;
-    }
   }
   model.AddLight(light);
 }

@@ -9,6 +9,7 @@
 #include "host/main_entry.h"
 #include "host/param_index.h"
 #include "light/test_frame.h"
+#include "sim/frame_values.h"
 #include "standalone/host/host.h"
 
 namespace orbulet {
@@ -46,8 +47,8 @@ class EffectLightTest : public ::testing::Test {
       EffectCall call(&host.in_data(), &host.out_data(), host.params(),
                       output.world());
       call.input = host.input().world();
-      const FrameValues frame = testing::PlainFrame(
-          host.in_data(), *call.input, testing::PixelDepthOf(settings.depth));
+      const FrameValues frame =
+          MakeFrameValues(call, testing::PixelDepthOf(settings.depth));
       SetUpFrameLighting(call, frame, model);
     }
     log_ = host.log();

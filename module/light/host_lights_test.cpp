@@ -7,8 +7,9 @@
 
 #include "host/main_entry.h"
 #include "host/param_index.h"
+#include "host/pixel_depth.h"
 #include "light/effect_light.h"
-#include "light/test_frame.h"
+#include "sim/frame_values.h"
 #include "standalone/composition/composition.h"
 #include "standalone/host/host.h"
 
@@ -63,10 +64,7 @@ class HostLightsTest : public ::testing::Test {
     EffectCall call(&host.in_data(), &host.out_data(), host.params(),
                     output.world());
     call.input = host.input().world();
-    SetUpFrameLighting(call,
-                       testing::PlainFrame(host.in_data(), *call.input,
-                                           PixelDepth::DEPTH_8),
-                       model);
+    SetUpFrameLighting(call, MakeFrameValues(call, PixelDepth::DEPTH_8), model);
     return model;
   }
 

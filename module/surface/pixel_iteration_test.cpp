@@ -70,7 +70,7 @@ class PixelIterationTest : public ::testing::TestWithParam<Depth> {
       call.input = host.input().world();
       const PixelDepth depth = testing::PixelDepthOf(settings.depth);
       const FrameValues frame =
-          testing::PlainFrame(host.in_data(), *call.input, depth);
+          MakeFrameValues(call, depth);
       SurfaceContext context;
       BeginSurfaceContext(call, depth, context);
       context.model = PassThroughModel(&host.in_data());
@@ -192,7 +192,7 @@ TEST(SurfaceContextTest, MissingSamplingOrIterationSuiteRaises516) {
     call.input = host.input().world();
     const PixelDepth depth = testing::PixelDepthOf(c.depth);
     const FrameValues frame =
-        testing::PlainFrame(host.in_data(), *call.input, depth);
+        MakeFrameValues(call, depth);
     PF_Err raised = PF_Err_NONE;
     try {
       SurfaceContext context;
@@ -222,7 +222,7 @@ TEST(SurfaceContextTest, FilledFromTheFrameInBufferAndWorkingUnits) {
                   output.world());
   call.input = host.input().world();
   FrameValues frame =
-      testing::PlainFrame(host.in_data(), *call.input, PixelDepth::DEPTH_8);
+      MakeFrameValues(call, PixelDepth::DEPTH_8);
   frame.buffer_offset_x = 3.0;
   frame.buffer_offset_y = 5.0;
 

@@ -44,7 +44,6 @@ constexpr int kBlockLanes = 4;
 constexpr int kBlocks = 2;
 constexpr int kLanes = kBlocks * kBlockLanes;
 
-#if defined(__GNUC__)
 using LaneDouble = double __attribute__((vector_size(kBlockLanes * sizeof(double))));
 using LaneFloat = float __attribute__((vector_size(kBlockLanes * sizeof(float))));
 #if defined(__clang__)
@@ -62,7 +61,6 @@ using LaneIndex = int32_t __attribute__((vector_size(kBlockLanes * sizeof(int32_
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 #define ORBULET_HAS_LANES 1
-#endif
 
 // On x86-64 the lanes are compiled twice, for the baseline instruction set
 // and for AVX2, and the processor picks at run time. Both copies do the same
@@ -243,13 +241,13 @@ ORBULET_INLINE void AccumulateLanes(const BlobKernel& kernel,
     std::memcpy(v, lane_v, sizeof v);
     A_long x = kernel.first_column;
     for (; x + 3 <= kernel.last_column; x += 4) {
-#pragma GCC unroll 3
+#pragma GCC unroll 2
       for (int b = 0; b < kBlocks; ++b) {
         AccumulateFourColumns(c, u[b], v[b], rows + b * kBlockLanes, x);
       }
     }
     for (; x <= kernel.last_column; ++x) {
-#pragma GCC unroll 3
+#pragma GCC unroll 2
       for (int b = 0; b < kBlocks; ++b) {
         AccumulateColumn(c, u[b], v[b], rows + b * kBlockLanes, x);
       }

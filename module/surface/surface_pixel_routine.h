@@ -17,6 +17,7 @@
 
 #include "effect_api.h"
 #include "light/lighting_model.h"
+#include "surface/field_buffer.h"
 #include "surface/saturating_trunc.h"
 #include "surface/surface_context.h"
 
@@ -67,9 +68,7 @@ PF_Err SurfacePixel(void* refcon, A_long x, A_long y,
 
   // Only the left and upper neighbours are read, so the right and bottom
   // edges need no special case.
-  const char* field_row = static_cast<const char*>(context.field->data) +
-                          static_cast<std::ptrdiff_t>(y) * context.field->rowbytes;
-  const float* centre = reinterpret_cast<const float*>(field_row) + x;
+  const float* centre = FieldBuffer::Over(*context.field).Row(y) + x;
   const float fc = *centre;
   const float fl = x == 0 ? fc : centre[-1];
   const float fu = y == 0 ? fc : centre[-static_cast<std::ptrdiff_t>(

@@ -1,6 +1,5 @@
 #include "surface/temp_world.h"
 
-
 #include "surface/field_buffer.h"
 
 namespace orbulet {

@@ -29,9 +29,11 @@ const char* NameOf(CallKind kind) {
   return "unknown";
 }
 
-void CallLog::Add(CallRecord record) {
+PF_Err CallLog::Add(CallRecord record) {
+  const PF_Err result = record.result;
   std::lock_guard lock(mutex_);
   records_.push_back(std::move(record));
+  return result;
 }
 
 CallRecords CallLog::Snapshot() const {

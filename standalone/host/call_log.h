@@ -63,7 +63,9 @@ using CallRecords = std::vector<CallRecord>;
 
 class CallLog {
  public:
-  void Add(CallRecord record);
+  // Returns the record's result, so that a callback can log its call and
+  // answer with the same value in one step.
+  PF_Err Add(CallRecord record);
   CallRecords Snapshot() const;
 
  private:

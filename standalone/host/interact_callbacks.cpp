@@ -16,27 +16,24 @@ PF_Err CheckoutParam(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long what_tim
   record.time = what_time;
   record.time_step = time_step;
   record.time_scale = time_scale;
-  PF_Err result = PF_Err_NONE;
   if (param == nullptr) {
-    result = PF_Err_BAD_CALLBACK_PARAM;
+    record.result = PF_Err_BAD_CALLBACK_PARAM;
   } else if (const auto refused = state.faults.refused_checkouts.find(index);
              refused != state.faults.refused_checkouts.end()) {
     std::memset(param, 0, sizeof *param);
-    result = refused->second;
+    record.result = refused->second;
   } else {
     const double seconds = state.SecondsOf(what_time, time_scale);
-    result = state.params.Fill(index, seconds, state.geometry, param);
-    if (result == PF_Err_NONE && param->param_type == PF_Param_LAYER) {
+    record.result = state.params.Fill(index, seconds, state.geometry, param);
+    if (record.result == PF_Err_NONE && param->param_type == PF_Param_LAYER) {
       param->u.ld = *state.input.world();
     }
-    if (result == PF_Err_NONE) {
+    if (record.result == PF_Err_NONE) {
       std::lock_guard lock(state.checkout_mutex);
       state.checked_out[param] = {index, seconds};
     }
   }
-  record.result = result;
-  state.log.Add(std::move(record));
-  return result;
+  return state.log.Add(std::move(record));
 }
 
 PF_Err CheckinParam(PF_ProgPtr effect_ref, PF_ParamDef* param) {
@@ -53,9 +50,7 @@ PF_Err CheckinParam(PF_ProgPtr effect_ref, PF_ParamDef* param) {
       state.checked_out.erase(found);
     }
   }
-  const PF_Err result = record.result;
-  state.log.Add(std::move(record));
-  return result;
+  return state.log.Add(std::move(record));
 }
 
 PF_Err AddParam(PF_ProgPtr effect_ref, PF_ParamIndex index, PF_ParamDefPtr def) {
@@ -73,9 +68,7 @@ PF_Err AddParam(PF_ProgPtr effect_ref, PF_ParamIndex index, PF_ParamDefPtr def) 
   } else {
     record.index = state.collected_definitions->Append(*def);
   }
-  const PF_Err result = record.result;
-  state.log.Add(std::move(record));
-  return result;
+  return state.log.Add(std::move(record));
 }
 
 PF_Err Progress(PF_ProgPtr effect_ref, A_long current, A_long total) {
@@ -90,9 +83,7 @@ PF_Err Progress(PF_ProgPtr effect_ref, A_long current, A_long total) {
                         ? state.faults.progress_cancel.code
                         : PF_Interrupt_CANCEL;
   }
-  const PF_Err result = record.result;
-  state.log.Add(std::move(record));
-  return result;
+  return state.log.Add(std::move(record));
 }
 
 constexpr PF_InteractCallbacks kInteractCallbacks = {CheckoutParam, CheckinParam,

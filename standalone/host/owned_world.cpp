@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "standalone/host/pixel_values.h"
 #include "standalone/pixels/large_buffer.h"
 
 namespace standalone {
@@ -172,14 +173,8 @@ float OwnedWorld::FieldValue(A_long x, A_long y) const {
 
 PF_PixelFloat OwnedWorld::ReadAsFloat(A_long x, A_long y) const {
   switch (depth()) {
-    case Depth::k8: {
-      const PF_Pixel8& p = Pixel8(x, y);
-      return {p.alpha / 255.0f, p.red / 255.0f, p.green / 255.0f, p.blue / 255.0f};
-    }
-    case Depth::k16: {
-      const PF_Pixel16& p = Pixel16(x, y);
-      return {p.alpha / 32768.0f, p.red / 32768.0f, p.green / 32768.0f, p.blue / 32768.0f};
-    }
+    case Depth::k8: return FloatOf(Pixel8(x, y));
+    case Depth::k16: return FloatOf(Pixel16(x, y));
     case Depth::kFloat: return PixelFloat(x, y);
   }
   return {};

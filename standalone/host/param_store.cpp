@@ -8,6 +8,7 @@
 #include <string>
 
 #include "standalone/host/fixed_point.h"
+#include "standalone/host/pixel_values.h"
 
 namespace standalone {
 namespace {
@@ -29,10 +30,6 @@ bool HasValue(PF_ParamType type) {
 // Choices and on/off states take no in-between values.
 bool IsDiscrete(PF_ParamType type) {
   return type == PF_Param_POPUP || type == PF_Param_CHECKBOX;
-}
-
-A_u_char ChannelTo8(float value) {
-  return static_cast<A_u_char>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
 }
 
 double ClampInto(double value, double low, double high, bool& clamped) {
@@ -57,8 +54,7 @@ std::string Describe(PF_ParamIndex index, const PF_ParamDef& def) {
 
 ParamValue ParamValue::Color8(PF_Pixel color) {
   ParamValue value;
-  value.color = {color.alpha / 255.0f, color.red / 255.0f, color.green / 255.0f,
-                 color.blue / 255.0f};
+  value.color = FloatOf(color);
   return value;
 }
 
@@ -276,8 +272,8 @@ PF_Err ParamStore::Fill(PF_ParamIndex index, double seconds,
     case PF_Param_CHECKBOX: record->u.bd.value = static_cast<A_long>(std::lround(v.x)); break;
     case PF_Param_POPUP: record->u.pd.value = static_cast<A_long>(std::lround(v.x)); break;
     case PF_Param_COLOR:
-      record->u.cd.value = {ChannelTo8(v.color.alpha), ChannelTo8(v.color.red),
-                            ChannelTo8(v.color.green), ChannelTo8(v.color.blue)};
+      record->u.cd.value = {Channel8OfFloat(v.color.alpha), Channel8OfFloat(v.color.red),
+                            Channel8OfFloat(v.color.green), Channel8OfFloat(v.color.blue)};
       break;
     case PF_Param_POINT: {
       // Points are handed out in the render's (downsampled) pixels.

@@ -1,6 +1,7 @@
 // "PF Param Utils Suite" 2 and "PF ColorParamSuite" 1.
 #include "standalone/host/call_state.h"
 #include "standalone/host/host_tables.h"
+#include "standalone/host/pixel_values.h"
 
 namespace standalone {
 namespace {
@@ -21,9 +22,7 @@ PF_Err UpdateParamUI(PF_ProgPtr effect_ref, PF_ParamIndex index, const PF_ParamD
     record.flags = def->flags;
     state.params.SetUiState(index, {def->ui_flags, def->flags});
   }
-  const PF_Err result = record.result;
-  state.log.Add(std::move(record));
-  return result;
+  return state.log.Add(std::move(record));
 }
 
 // The colour behind a record: a checked-out record shows its parameter at its
@@ -54,13 +53,10 @@ PF_Err FloatColorFromColorDef(PF_ProgPtr effect_ref, const PF_ParamDef* color_de
       record.index = source->index;
       *color = state.params.FloatColorAt(source->index, source->seconds);
     } else {
-      const PF_Pixel& v = color_def->u.cd.value;
-      *color = {v.alpha / 255.0f, v.red / 255.0f, v.green / 255.0f, v.blue / 255.0f};
+      *color = FloatOf(color_def->u.cd.value);
     }
   }
-  const PF_Err result = record.result;
-  state.log.Add(std::move(record));
-  return result;
+  return state.log.Add(std::move(record));
 }
 
 constexpr PF_ParamUtilsSuite2 kParamUtilsSuite = {UpdateParamUI};

@@ -1,51 +1,24 @@
 #include "standalone/host/pixel_convert.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
 
+#include "standalone/host/pixel_values.h"
+#include "standalone/pixels/pixel_traits.h"
+
 namespace standalone {
 namespace {
-
-A_u_short To16(A_u_char b) { return static_cast<A_u_short>((b * 32768 + 128) / 255); }
-A_u_char To8(A_u_short v) {
-  return static_cast<A_u_char>((std::min<A_long>(v, PF_MAX_CHAN16) * 255 + 16384) / 32768);
-}
-A_u_char FloatTo8(float v) {
-  return static_cast<A_u_char>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-}
-A_u_short FloatTo16(float v) {
-  return static_cast<A_u_short>(std::lround(std::clamp(v, 0.0f, 1.0f) * 32768.0f));
-}
-
-template <typename Pixel>
-Pixel* RowOf(PF_EffectWorld& world, A_long y) {
-  return reinterpret_cast<Pixel*>(static_cast<char*>(world.data) +
-                                  static_cast<std::ptrdiff_t>(y) * world.rowbytes);
-}
-template <typename Pixel>
-const Pixel* RowOf(const PF_EffectWorld& world, A_long y) {
-  return reinterpret_cast<const Pixel*>(static_cast<const char*>(world.data) +
-                                        static_cast<std::ptrdiff_t>(y) * world.rowbytes);
-}
 
 // Converts every pixel of `source` into `result` (same size) by `convert`.
 template <typename From, typename To, typename Convert>
 void ConvertPixels(const OwnedWorld& source, OwnedWorld& result, Convert convert) {
   for (A_long y = 0; y < source.height(); ++y) {
-    const From* in = RowOf<From>(source.world(), y);
-    To* out = RowOf<To>(*result.world(), y);
+    const From* in = PixelAt<From>(source.world(), 0, y);
+    To* out = PixelAt<To>(*result.world(), 0, y);
     for (A_long x = 0; x < source.width(); ++x) out[x] = convert(in[x]);
   }
-}
-
-PF_PixelFloat FloatOf8(const PF_Pixel8& p) {
-  return {p.alpha / 255.0f, p.red / 255.0f, p.green / 255.0f, p.blue / 255.0f};
-}
-PF_PixelFloat FloatOf16(const PF_Pixel16& p) {
-  return {p.alpha / 32768.0f, p.red / 32768.0f, p.green / 32768.0f, p.blue / 32768.0f};
 }
 
 }  // namespace
@@ -59,25 +32,28 @@ OwnedWorld ConvertDepth(const OwnedWorld& source, Depth depth) {
     return result;
   }
   if (source.depth() == Depth::k8 && depth == Depth::k16) {
-    ConvertPixels<PF_Pixel8, PF_Pixel16>(source, result, [](const PF_Pixel8& p) {
-      return PF_Pixel16{To16(p.alpha), To16(p.red), To16(p.green), To16(p.blue)};
-    });
+    ConvertPixels<PF_Pixel8, PF_Pixel16>(source, result,
+                                         [](const PF_Pixel8& p) { return Pixel16Of(p); });
   } else if (source.depth() == Depth::k16 && depth == Depth::k8) {
     ConvertPixels<PF_Pixel16, PF_Pixel8>(source, result, [](const PF_Pixel16& p) {
-      return PF_Pixel8{To8(p.alpha), To8(p.red), To8(p.green), To8(p.blue)};
+      return PF_Pixel8{Channel8Of16(p.alpha), Channel8Of16(p.red), Channel8Of16(p.green),
+                       Channel8Of16(p.blue)};
     });
   } else if (depth == Depth::kFloat && source.depth() == Depth::k8) {
-    ConvertPixels<PF_Pixel8, PF_PixelFloat>(source, result, FloatOf8);
+    ConvertPixels<PF_Pixel8, PF_PixelFloat>(source, result,
+                                            [](const PF_Pixel8& p) { return FloatOf(p); });
   } else if (depth == Depth::kFloat) {
-    ConvertPixels<PF_Pixel16, PF_PixelFloat>(source, result, FloatOf16);
+    ConvertPixels<PF_Pixel16, PF_PixelFloat>(source, result,
+                                             [](const PF_Pixel16& p) { return FloatOf(p); });
   } else if (depth == Depth::k8) {
     ConvertPixels<PF_PixelFloat, PF_Pixel8>(source, result, [](const PF_PixelFloat& p) {
-      return PF_Pixel8{FloatTo8(p.alpha), FloatTo8(p.red), FloatTo8(p.green), FloatTo8(p.blue)};
+      return PF_Pixel8{Channel8OfFloat(p.alpha), Channel8OfFloat(p.red), Channel8OfFloat(p.green),
+                       Channel8OfFloat(p.blue)};
     });
   } else {
     ConvertPixels<PF_PixelFloat, PF_Pixel16>(source, result, [](const PF_PixelFloat& p) {
-      return PF_Pixel16{FloatTo16(p.alpha), FloatTo16(p.red), FloatTo16(p.green),
-                        FloatTo16(p.blue)};
+      return PF_Pixel16{Channel16OfFloat(p.alpha), Channel16OfFloat(p.red),
+                        Channel16OfFloat(p.green), Channel16OfFloat(p.blue)};
     });
   }
   return result;
@@ -109,8 +85,8 @@ OwnedWorld Downsample(const OwnedWorld& source, PF_RationalScale x,
   for (A_long dy = 0; dy < result.height(); ++dy) {
     const auto sy = std::min(
         static_cast<A_long>(static_cast<long long>(dy) * y.den / y.num), source.height() - 1);
-    const auto* in = RowOf<std::byte>(source.world(), sy);
-    auto* out = RowOf<std::byte>(*result.world(), dy);
+    const std::byte* in = PixelAt<std::byte>(source.world(), 0, sy);
+    std::byte* out = PixelAt<std::byte>(*result.world(), 0, dy);
     if (whole_rows) {
       std::memcpy(out, in, pixel_size * static_cast<std::size_t>(result.width()));
       continue;
@@ -138,8 +114,8 @@ OwnedWorld ComposeIntoFrame(const OwnedWorld& part, A_long width,
   for (A_long y = 0; y < part.height(); ++y) {
     const A_long fy = y + oy;
     if (fy < 0 || fy >= height) continue;
-    std::memcpy(RowOf<std::byte>(*frame.world(), fy) + pixel_size * static_cast<std::size_t>(first + ox),
-                RowOf<std::byte>(part.world(), y) + pixel_size * static_cast<std::size_t>(first),
+    std::memcpy(PixelAt<std::byte>(*frame.world(), 0, fy) + pixel_size * static_cast<std::size_t>(first + ox),
+                PixelAt<std::byte>(part.world(), 0, y) + pixel_size * static_cast<std::size_t>(first),
                 pixel_size * static_cast<std::size_t>(last - first));
   }
   return frame;

@@ -46,9 +46,7 @@ PF_Err CheckoutLayer(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long checkout
     state.layer_checkouts.push_back(
         {index, checkout_id, *req, what_time, time_step, time_scale, *checkout_result});
   }
-  const PF_Err result = record.result;
-  state.log.Add(std::move(record));
-  return result;
+  return state.log.Add(std::move(record));
 }
 
 PF_Err CheckoutLayerPixels(PF_ProgPtr effect_ref, A_long checkout_id,
@@ -68,17 +66,14 @@ PF_Err CheckoutLayerPixels(PF_ProgPtr effect_ref, A_long checkout_id,
     *pixels = known ? state.input.world() : nullptr;
     if (!known) record.result = PF_Err_BAD_CALLBACK_PARAM;
   }
-  const PF_Err result = record.result;
-  state.log.Add(std::move(record));
-  return result;
+  return state.log.Add(std::move(record));
 }
 
 PF_Err CheckinLayerPixels(PF_ProgPtr effect_ref, A_long checkout_id) {
   CallRecord record;
   record.kind = CallKind::kCheckinLayerPixels;
   record.checkout_id = checkout_id;
-  StateOf(effect_ref).log.Add(std::move(record));
-  return PF_Err_NONE;
+  return StateOf(effect_ref).log.Add(std::move(record));
 }
 
 PF_Err CheckoutOutput(PF_ProgPtr effect_ref, PF_EffectWorld** output) {
@@ -105,9 +100,7 @@ PF_Err CheckoutOutput(PF_ProgPtr effect_ref, PF_EffectWorld** output) {
       *output = state.smart_output->world();
     }
   }
-  const PF_Err result = record.result;
-  state.log.Add(std::move(record));
-  return result;
+  return state.log.Add(std::move(record));
 }
 
 constexpr PF_PreRenderCallbacks kPreRenderCallbacks = {CheckoutLayer};

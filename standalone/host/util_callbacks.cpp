@@ -50,9 +50,7 @@ PF_Err Fill(PF_ProgPtr effect_ref, const PF_Pixel* color, const PF_LRect* rect,
     const PF_Pixel transparent{0, 0, 0, 0};
     FillArea(*world, area, color != nullptr ? *color : transparent);
   }
-  const PF_Err result = record.result;
-  state.log.Add(std::move(record));
-  return result;
+  return state.log.Add(std::move(record));
 }
 
 // Logged as the iteration starts, so that the progress it reports follows it

@@ -1,8 +1,8 @@
 #include "standalone/host/world_fill.h"
 
-#include <cstddef>
-
 #include "standalone/host/owned_world.h"
+#include "standalone/host/pixel_values.h"
+#include "standalone/pixels/pixel_traits.h"
 
 namespace standalone {
 namespace {
@@ -10,24 +10,20 @@ namespace {
 template <typename Pixel>
 void FillWith(PF_EffectWorld& world, const PF_LRect& area, const Pixel& value) {
   for (A_long y = area.top; y < area.bottom; ++y) {
-    auto* row = reinterpret_cast<Pixel*>(static_cast<char*>(world.data) +
-                                         static_cast<std::ptrdiff_t>(y) * world.rowbytes);
+    Pixel* row = PixelAt<Pixel>(world, 0, y);
     for (A_long x = area.left; x < area.right; ++x) row[x] = value;
   }
 }
-
-A_u_short To16(A_u_char b) { return static_cast<A_u_short>((b * 32768 + 128) / 255); }
 
 }  // namespace
 
 void FillArea(PF_EffectWorld& world, const PF_LRect& area, const PF_Pixel& c) {
   switch (PixelFormatOf(world)) {
     case PF_PixelFormat_ARGB64:
-      FillWith(world, area, PF_Pixel16{To16(c.alpha), To16(c.red), To16(c.green), To16(c.blue)});
+      FillWith(world, area, Pixel16Of(c));
       break;
     case PF_PixelFormat_ARGB128:
-      FillWith(world, area, PF_PixelFloat{c.alpha / 255.0f, c.red / 255.0f, c.green / 255.0f,
-                                          c.blue / 255.0f});
+      FillWith(world, area, FloatOf(c));
       break;
     default:
       FillWith(world, area, c);

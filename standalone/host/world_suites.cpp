@@ -36,9 +36,7 @@ PF_Err NewWorld(PF_ProgPtr effect_ref, A_long version, A_long width, A_long heig
     state.live_worlds.emplace(world->host_reserved,
                               CallState::MadeWorld{state.next_world_sequence++, std::move(made)});
   }
-  const PF_Err result = record.result;
-  state.log.Add(std::move(record));
-  return result;
+  return state.log.Add(std::move(record));
 }
 
 PF_Err DisposeWorld(PF_ProgPtr effect_ref, A_long version, PF_EffectWorld* world) {
@@ -59,9 +57,7 @@ PF_Err DisposeWorld(PF_ProgPtr effect_ref, A_long version, PF_EffectWorld* world
       record.result = PF_Err_NONE;
     }
   }
-  const PF_Err result = record.result;
-  state.log.Add(std::move(record));
-  return result;
+  return state.log.Add(std::move(record));
 }
 
 PF_Err NewWorld1(PF_ProgPtr effect_ref, A_long width, A_long height, A_long flags,

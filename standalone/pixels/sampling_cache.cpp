@@ -1,6 +1,8 @@
 #include "standalone/pixels/sampling_cache.h"
 
+#include <cstddef>
 #include <cstring>
+#include <tuple>
 
 namespace standalone {
 
@@ -20,11 +22,10 @@ bool SharedSamplingTables::SamePixels(const PF_EffectWorld& world,
   const std::size_t row_bytes = static_cast<std::size_t>(world.width) * pixel_size;
   if (world.data == image_.data && world.rowbytes == image_.rowbytes) return true;
   for (A_long y = 0; y < world.height; ++y) {
-    const auto* a = static_cast<const char*>(world.data) +
-                    static_cast<std::ptrdiff_t>(y) * world.rowbytes;
-    const auto* b = static_cast<const char*>(image_.data) +
-                    static_cast<std::ptrdiff_t>(y) * image_.rowbytes;
-    if (std::memcmp(a, b, row_bytes) != 0) return false;
+    if (std::memcmp(PixelAt<std::byte>(world, 0, y), PixelAt<std::byte>(image_, 0, y),
+                    row_bytes) != 0) {
+      return false;
+    }
   }
   return true;
 }
@@ -33,25 +34,29 @@ template <typename Pixel>
 const SummedAreaTable<typename PixelTraits<Pixel>::Sum>*
 SharedSamplingTables::Matching(const PF_EffectWorld& world) {
   if (!SamePixels(world, sizeof(Pixel))) return nullptr;
-  if constexpr (PixelTraits<Pixel>::kInteger) {
-    std::call_once(built_, [&] { integer_sums_.template Build<Pixel>(image_); });
-    return &integer_sums_;
-  } else {
-    std::call_once(built_, [&] { float_sums_.template Build<Pixel>(image_); });
-    return &float_sums_;
-  }
+  auto& sums = std::get<SummedAreaTable<typename PixelTraits<Pixel>::Sum>>(sums_);
+  std::call_once(built_, [&] { sums.template Build<Pixel>(image_); });
+  return &sums;
 }
+
+namespace {
+
+// A cache entry's table: its own, or one borrowed from shared tables.
+template <typename Sum>
+struct HeldTable {
+  const SummedAreaTable<Sum>* in_use = nullptr;
+  SummedAreaTable<Sum> own;
+};
+
+}  // namespace
 
 struct SamplingCache::Entry {
   explicit Entry(const Key& k, Entry* n) : key(k), next(n) {}
   const Key key;
   Entry* const next;
   std::once_flag built;
-  // The table in use: one of the own tables below or a borrowed one.
-  const SummedAreaTable<std::int64_t>* integer_table = nullptr;  // 8, 16 bits
-  const SummedAreaTable<double>* float_table = nullptr;
-  SummedAreaTable<std::int64_t> integer_sums;
-  SummedAreaTable<double> float_sums;
+  // One per kind of sum; only the one of the world's depth is used.
+  std::tuple<HeldTable<std::int64_t>, HeldTable<double>> tables;
 };
 
 SamplingCache::SamplingCache() = default;
@@ -76,25 +81,15 @@ const SummedAreaTable<typename PixelTraits<Pixel>::Sum>&
 SamplingCache::TableFor(const PF_EffectWorld& world) {
   Entry& entry = EntryFor(Key{world.data, world.width, world.height,
                               world.rowbytes, sizeof(Pixel)});
-  if constexpr (PixelTraits<Pixel>::kInteger) {
-    std::call_once(entry.built, [&] {
-      entry.integer_table = shared_ ? shared_->Matching<Pixel>(world) : nullptr;
-      if (entry.integer_table == nullptr) {
-        entry.integer_sums.template Build<Pixel>(world);
-        entry.integer_table = &entry.integer_sums;
-      }
-    });
-    return *entry.integer_table;
-  } else {
-    std::call_once(entry.built, [&] {
-      entry.float_table = shared_ ? shared_->Matching<Pixel>(world) : nullptr;
-      if (entry.float_table == nullptr) {
-        entry.float_sums.template Build<Pixel>(world);
-        entry.float_table = &entry.float_sums;
-      }
-    });
-    return *entry.float_table;
-  }
+  auto& held = std::get<HeldTable<typename PixelTraits<Pixel>::Sum>>(entry.tables);
+  std::call_once(entry.built, [&] {
+    held.in_use = shared_ ? shared_->Matching<Pixel>(world) : nullptr;
+    if (held.in_use == nullptr) {
+      held.own.template Build<Pixel>(world);
+      held.in_use = &held.own;
+    }
+  });
+  return *held.in_use;
 }
 
 std::size_t SamplingCache::TableCount() const {

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <tuple>
 #include <vector>
 
 #include "effect_api.h"
@@ -49,8 +50,9 @@ class SharedSamplingTables {
   const PF_EffectWorld image_;
   const std::size_t pixel_size_;
   std::once_flag built_;
-  SummedAreaTable<std::int64_t> integer_sums_;
-  SummedAreaTable<double> float_sums_;
+  // Integer depths sum in 64-bit integers, float in double; only the one of
+  // the image's depth is built.
+  std::tuple<SummedAreaTable<std::int64_t>, SummedAreaTable<double>> sums_;
 };
 
 class SamplingCache {
