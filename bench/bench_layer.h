@@ -2,7 +2,7 @@
 // bend: red and green ramps across and down, a checker in blue.
 #pragma once
 
-#include "standalone/host/owned_world.h"
+#include "standalone/core/host/owned_world.h"
 
 namespace orbulet_bench {
 

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "bench/bench_layer.h"
-#include "standalone/host/host.h"
-#include "standalone/pixels/parallel_for.h"
+#include "standalone/core/host/host.h"
+#include "standalone/tbb_runner/tbb_parallel_for.h"
 
 namespace {
 
@@ -20,6 +20,7 @@ void BM_Frame(benchmark::State& state, Depth depth) {
   auto module = std::make_shared<const standalone::LoadedModule>(ORBULET_MODULE_PATH);
   standalone::Session session(module);
   session.ParamsSetup();
+  session.SetParallelFor(standalone::MakeTbbParallelFor(0));
   session.SetInputLayer(orbulet_bench::HdLayer());
   standalone::RenderSettings settings;
   settings.depth = depth;

@@ -12,8 +12,8 @@
 #include "host/main_entry.h"
 #include "light/effect_light.h"
 #include "light/test_frame.h"
-#include "standalone/host/host.h"
-#include "standalone/pixels/parallel_for.h"
+#include "standalone/core/host/host.h"
+#include "standalone/tbb_runner/tbb_parallel_for.h"
 #include "surface/field_buffer.h"
 #include "surface/pixel_iteration.h"
 
@@ -48,7 +48,7 @@ void BM_PixelPass(benchmark::State& state) {
   standalone::Session session(&MainEntry);
   session.ParamsSetup();
   session.SetInputLayer(orbulet_bench::HdLayer());
-  session.SetParallelFor(standalone::MakeParallelFor(threads));
+  session.SetParallelFor(standalone::MakeTbbParallelFor(threads));
   standalone::RenderSettings settings;
   settings.depth = depth;
   standalone::HostCall host(session, standalone::TimeOfFrame(60, settings.rate),

@@ -12,7 +12,7 @@
 #include "sim/frame_values.h"
 #include "sim/simulate_particles.h"
 #include "sim/sine_table.h"
-#include "standalone/host/host.h"
+#include "standalone/core/host/host.h"
 
 namespace {
 

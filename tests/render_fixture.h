@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "host/main_entry.h"
-#include "standalone/host/session.h"
+#include "standalone/core/host/session.h"
 #include "standalone/scene/scene.h"
 
 namespace orbulet_tests {

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "host/param_index.h"
-#include "standalone/host/host.h"
+#include "standalone/core/host/host.h"
 
 namespace orbulet {
 namespace {

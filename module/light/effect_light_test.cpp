@@ -10,7 +10,7 @@
 #include "host/param_index.h"
 #include "light/test_frame.h"
 #include "sim/frame_values.h"
-#include "standalone/host/host.h"
+#include "standalone/core/host/host.h"
 
 namespace orbulet {
 namespace {

@@ -10,8 +10,8 @@
 #include "host/pixel_depth.h"
 #include "light/effect_light.h"
 #include "sim/frame_values.h"
-#include "standalone/composition/composition.h"
-#include "standalone/host/host.h"
+#include "standalone/core/composition/composition.h"
+#include "standalone/core/host/host.h"
 
 namespace orbulet {
 namespace {

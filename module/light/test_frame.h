@@ -3,7 +3,7 @@
 #pragma once
 
 #include "host/pixel_depth.h"
-#include "standalone/host/owned_world.h"
+#include "standalone/core/host/owned_world.h"
 
 namespace orbulet::testing {
 

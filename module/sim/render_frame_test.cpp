@@ -8,7 +8,7 @@
 
 #include "host/main_entry.h"
 #include "host/param_index.h"
-#include "standalone/host/host.h"
+#include "standalone/core/host/host.h"
 
 namespace orbulet {
 namespace {

@@ -12,7 +12,7 @@
 #include "host/samplers.h"
 #include "sim/animation_mode.h"
 #include "sim/capture_sink_testing.h"
-#include "standalone/host/host.h"
+#include "standalone/core/host/host.h"
 
 namespace orbulet {
 namespace {

@@ -8,7 +8,7 @@
 #include "host/host_error.h"
 #include "host/main_entry.h"
 #include "light/test_frame.h"
-#include "standalone/host/host.h"
+#include "standalone/core/host/host.h"
 
 namespace orbulet {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "host/main_entry.h"
 #include "surface/field_buffer.h"
-#include "standalone/host/host.h"
+#include "standalone/core/host/host.h"
 
 namespace orbulet {
 namespace {

@@ -17,7 +17,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "standalone/host/owned_world.h"
+#include "standalone/core/host/owned_world.h"
 
 namespace standalone {
 

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "standalone/host/owned_world.h"
+#include "standalone/core/host/owned_world.h"
 #include "standalone/scene/json_field.h"
 
 namespace standalone {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "standalone/composition/composition.h"
+#include "standalone/core/composition/composition.h"
 #include "standalone/scene/json_field.h"
 
 namespace standalone {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "standalone/host/fixed_point.h"
+#include "standalone/core/host/fixed_point.h"
 #include "standalone/scene/scene_values.h"
 
 namespace standalone {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "standalone/host/param_definitions.h"
-#include "standalone/host/param_store.h"
+#include "standalone/core/host/param_definitions.h"
+#include "standalone/core/host/param_store.h"
 #include "standalone/scene/json_field.h"
 
 namespace standalone {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "standalone/host/render_settings.h"
+#include "standalone/core/host/render_settings.h"
 #include "standalone/scene/json_field.h"
 
 namespace standalone {

@@ -29,11 +29,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "standalone/composition/composition.h"
-#include "standalone/host/owned_world.h"
-#include "standalone/host/param_definitions.h"
-#include "standalone/host/render_settings.h"
-#include "standalone/host/session.h"
+#include "standalone/core/composition/composition.h"
+#include "standalone/core/host/owned_world.h"
+#include "standalone/core/host/param_definitions.h"
+#include "standalone/core/host/render_settings.h"
+#include "standalone/core/host/session.h"
 #include "standalone/scene/param_settings.h"
 #include "standalone/scene/scene_error.h"
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "standalone/host/fixed_point.h"
-#include "standalone/host/param_store.h"
+#include "standalone/core/host/fixed_point.h"
+#include "standalone/core/host/param_store.h"
 #include "standalone/image_io/image_file.h"
 
 namespace standalone {

@@ -1,0 +1,36 @@
+// The module loaded into a standalone host session, after the commands a
+// host sends before anything else: global set-up, then parameter set-up.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "standalone/core/host/session.h"
+
+namespace cli {
+
+// A failure the command reports to the user (and exits non-zero on).
+class CommandError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class EffectHost {
+ public:
+  // Throws CommandError naming the path when the module cannot be loaded or
+  // answers either set-up command with an error.
+  explicit EffectHost(const std::string& module_path);
+
+  standalone::Session& session() { return *session_; }
+  const standalone::ParamDefinitions& definitions() const { return definitions_; }
+  // out_flags2 as global set-up left it: where the dynamic-flags query starts.
+  A_long global_out_flags2() const { return global_out_flags2_; }
+
+ private:
+  std::unique_ptr<standalone::Session> session_;
+  standalone::ParamDefinitions definitions_;
+  A_long global_out_flags2_ = 0;
+};
+
+}  // namespace cli

@@ -1,0 +1,37 @@
+#include "standalone/core/host/module_loader.h"
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <filesystem>
+
+namespace standalone {
+
+LoadedModule::LoadedModule(const std::string& path) : path_(path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) {
+    throw ModuleLoadError("effect module not found: '" + path + "'");
+  }
+  handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle_ == nullptr) {
+    const char* reason = dlerror();
+    throw ModuleLoadError("cannot load effect module '" + path + "': " +
+                          (reason != nullptr ? reason : "unknown reason"));
+  }
+  dlerror();
+  void* symbol = dlsym(handle_, "MainEntry");
+  if (symbol == nullptr) {
+    dlclose(handle_);
+    throw ModuleLoadError("effect module '" + path + "' exports no MainEntry");
+  }
+  // POSIX guarantees that a data pointer from dlsym converts to a function
+  // pointer; the copy avoids a cast between the two kinds.
+  static_assert(sizeof(entry_) == sizeof(symbol));
+  std::memcpy(&entry_, &symbol, sizeof entry_);
+}
+
+LoadedModule::~LoadedModule() {
+  if (handle_ != nullptr) dlclose(handle_);
+}
+
+}  // namespace standalone

@@ -1,0 +1,130 @@
+// A module loaded into the standalone host with its parameter values, input
+// layer, composition and faults, and the high-level commands of a host:
+// global set-up, About, parameter set-up, frame renders by the plain or the
+// smart path and the parameter-UI commands.
+//
+// Commands and renders may run from several threads at once (each gets its
+// own HostCall, log and worlds); the setters (input layer, composition,
+// parallel runner, faults) must not race with running calls, while the
+// ParamStore may be changed at any time.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "effect_api.h"
+#include "standalone/core/host/call_log.h"
+#include "standalone/core/host/faults.h"
+#include "standalone/core/host/host_call.h"
+#include "standalone/core/host/module_loader.h"
+#include "standalone/core/host/owned_world.h"
+#include "standalone/core/host/param_store.h"
+#include "standalone/core/host/render_settings.h"
+#include "standalone/core/host/suite_ledger.h"
+
+namespace standalone {
+
+class ParallelFor;
+class Composition;
+class PreparedInputs;
+
+struct CommandResult {
+  PF_Err error = PF_Err_NONE;
+  PF_OutData out_data{};
+  CallRecords log;
+  SuiteCounts suites;
+  // Whether the module wrote into the parameter array it was given.
+  bool params_changed = false;
+};
+
+struct FrameResult {
+  PF_Err error = PF_Err_NONE;  // the pre-render's error, else the render's
+  RenderPath path = RenderPath::kSmart;
+  // The world the module rendered into: the whole downsampled layer on the
+  // plain path; the pre-render's result_rect (origin at its left/top) on the
+  // smart path, 0 x 0 when no output was checked out.
+  OwnedWorld output;
+  // `output` composited at its origin into the whole downsampled layer.
+  OwnedWorld frame;
+  PF_PreRenderOutput pre_render{};   // smart path only
+  std::vector<LayerCheckout> layer_checkouts;
+  std::vector<OwnedWorld> temporary_worlds;  // disposed, in creation order
+  A_long leaked_worlds = 0;                  // made and never disposed
+  CallRecords log;
+  SuiteCounts suites;
+};
+
+class Session {
+ public:
+  // Drives a module whose entry is linked into this program.
+  explicit Session(PF_EntryFunc entry);
+  // Drives a loaded module, kept loaded as long as the session.
+  explicit Session(std::shared_ptr<const LoadedModule> module);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  PF_EntryFunc entry() const { return entry_; }
+
+  // The layer the effect is applied to, at full resolution and any depth;
+  // renders convert it to their depth and downsample. Until set: a
+  // transparent 8-bit 320 x 240 layer.
+  void SetInputLayer(OwnedWorld layer);
+  const OwnedWorld& input_layer() const;
+  // Host-internal: the layer with the forms calls take of it, shared by the
+  // calls until the layer changes.
+  const std::shared_ptr<PreparedInputs>& prepared_inputs() const { return inputs_; }
+  // The composition holding the effect's layer (not owned; may be null).
+  void SetComposition(const Composition* composition, A_long layer_index);
+  const Composition* composition() const { return composition_; }
+  A_long composition_layer_index() const { return composition_layer_index_; }
+  // Runs iterate's rows; by default the pixels library's default runner.
+  void SetParallelFor(std::shared_ptr<const ParallelFor> parallel);
+  const ParallelFor* parallel() const { return parallel_.get(); }
+  void SetFaults(FaultPlan faults) { faults_ = std::move(faults); }
+  const FaultPlan& faults() const { return faults_; }
+
+  ParamStore& params() { return params_; }
+  const ParamStore& params() const { return params_; }
+
+  // out_flags and out_flags2 start at 0; the result's out_data holds
+  // my_version and the flags.
+  CommandResult GlobalSetup(const RenderSettings& settings = {});
+  // return_msg starts as `initial_message`.
+  CommandResult About(const std::string& initial_message = "",
+                      const RenderSettings& settings = {});
+  // Collects the definitions of add_param and resets params() to them (also
+  // those added before a failing add_param).
+  CommandResult ParamsSetup(const RenderSettings& settings = {});
+  // The three parameter-UI commands with the parameter array at `time`;
+  // UpdateParamUI calls end up in params().ui_state() and the log.
+  CommandResult UserChangedParam(PF_ParamIndex changed, A_long time,
+                                 const RenderSettings& settings = {});
+  CommandResult UpdateParamsUI(A_long time, const RenderSettings& settings = {});
+  // out_flags2 starts at `out_flags2`.
+  CommandResult QueryDynamicFlags(A_long time, A_long out_flags2,
+                                  const RenderSettings& settings = {});
+
+  // Renders the frame at `time` (in units of settings.rate) by the settings'
+  // path. Smart: the request's rect is the settings' region (or the whole
+  // layer) in downsampled pixels.
+  FrameResult RenderFrame(A_long time, const RenderSettings& settings = {});
+
+ private:
+  CommandResult RunParamCommand(PF_Cmd cmd, A_long time,
+                                const RenderSettings& settings, void* extra,
+                                A_long out_flags2);
+
+  std::shared_ptr<const LoadedModule> module_;
+  PF_EntryFunc entry_ = nullptr;
+  std::shared_ptr<PreparedInputs> inputs_;  // holds the input layer
+  const Composition* composition_ = nullptr;
+  A_long composition_layer_index_ = 0;
+  std::shared_ptr<const ParallelFor> parallel_;
+  FaultPlan faults_;
+  ParamStore params_;
+};
+
+}  // namespace standalone

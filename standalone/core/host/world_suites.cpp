@@ -1,0 +1,107 @@
+// World Suites 1 and 2: the module's temporary worlds. Every world made is
+// kept; a disposed one moves, pixels and all, to the call's disposed worlds
+// so that its last contents can be inspected after the render.
+#include <cstring>
+
+#include "standalone/core/host/call_state.h"
+#include "standalone/core/host/host_tables.h"
+
+namespace standalone {
+namespace {
+
+PF_Err NewWorld(PF_ProgPtr effect_ref, A_long version, A_long width, A_long height,
+                A_long flags, std::optional<Depth> depth, bool clear,
+                PF_EffectWorld* world) {
+  CallState& state = StateOf(effect_ref);
+  const int call_number = ++state.new_world_calls;
+  CallRecord record;
+  record.kind = CallKind::kNewWorld;
+  record.version = version;
+  record.width = width;
+  record.height = height;
+  record.flags = flags;
+  record.format = depth ? PixelFormatOf(*depth) : PF_PixelFormat{PF_PixelFormat_INVALID};
+  const WorldFault& fault = state.faults.new_world;
+  const bool faulty = fault.call_number > 0 && fault.call_number == call_number;
+  if (world != nullptr) std::memset(world, 0, sizeof *world);
+  if (world == nullptr || !depth || width < 0 || height < 0) {
+    record.result = PF_Err_BAD_CALLBACK_PARAM;
+  } else if (faulty && !fault.without_pixels) {
+    record.result = fault.code;
+  } else {
+    OwnedWorld made = faulty ? OwnedWorld::MakeWithoutPixels(width, height, *depth)
+                             : OwnedWorld::Make(width, height, *depth, clear);
+    *world = *made.world();
+    std::lock_guard lock(state.world_mutex);
+    state.live_worlds.emplace(world->host_reserved,
+                              CallState::MadeWorld{state.next_world_sequence++, std::move(made)});
+  }
+  return state.log.Add(std::move(record));
+}
+
+PF_Err DisposeWorld(PF_ProgPtr effect_ref, A_long version, PF_EffectWorld* world) {
+  CallState& state = StateOf(effect_ref);
+  CallRecord record;
+  record.kind = CallKind::kDisposeWorld;
+  record.version = version;
+  record.result = PF_Err_BAD_CALLBACK_PARAM;
+  if (world != nullptr) {
+    record.width = world->width;
+    record.height = world->height;
+    record.format = PixelFormatOf(*world);
+    std::lock_guard lock(state.world_mutex);
+    if (auto found = state.live_worlds.find(world->host_reserved);
+        found != state.live_worlds.end()) {
+      state.disposed_worlds.push_back(std::move(found->second));
+      state.live_worlds.erase(found);
+      record.result = PF_Err_NONE;
+    }
+  }
+  return state.log.Add(std::move(record));
+}
+
+PF_Err NewWorld1(PF_ProgPtr effect_ref, A_long width, A_long height, A_long flags,
+                 PF_EffectWorld* world) {
+  const Depth depth = (flags & PF_NewWorldFlag_DEEP_PIXELS) ? Depth::k16 : Depth::k8;
+  return NewWorld(effect_ref, 1, width, height, flags, depth,
+                  (flags & PF_NewWorldFlag_CLEAR_PIXELS) != 0, world);
+}
+
+PF_Err DisposeWorld1(PF_ProgPtr effect_ref, PF_EffectWorld* world) {
+  return DisposeWorld(effect_ref, 1, world);
+}
+
+PF_Err NewWorld2(PF_ProgPtr effect_ref, A_long width, A_long height, PF_Boolean clear_pix,
+                 PF_PixelFormat pixel_format, PF_EffectWorld* world) {
+  return NewWorld(effect_ref, 2, width, height, clear_pix, DepthOfFormat(pixel_format),
+                  clear_pix != 0, world);
+}
+
+PF_Err DisposeWorld2(PF_ProgPtr effect_ref, PF_EffectWorld* world) {
+  return DisposeWorld(effect_ref, 2, world);
+}
+
+PF_Err GetPixelFormat(const PF_EffectWorld* world, PF_PixelFormat* pixel_format) {
+  const PF_Err result =
+      world == nullptr || pixel_format == nullptr ? PF_Err_BAD_CALLBACK_PARAM : PF_Err_NONE;
+  if (result == PF_Err_NONE) *pixel_format = PixelFormatOf(*world);
+  // The call carries no effect_ref: it is logged in the call of this thread.
+  if (CallState* state = CallOnThread()) {
+    CallRecord record;
+    record.kind = CallKind::kGetPixelFormat;
+    record.result = result;
+    if (result == PF_Err_NONE) record.format = *pixel_format;
+    state->log.Add(std::move(record));
+  }
+  return result;
+}
+
+constexpr PF_WorldSuite1 kWorldSuite1 = {NewWorld1, DisposeWorld1};
+constexpr PF_WorldSuite2 kWorldSuite2 = {NewWorld2, DisposeWorld2, GetPixelFormat};
+
+}  // namespace
+
+const PF_WorldSuite1& WorldSuite1Table() { return kWorldSuite1; }
+const PF_WorldSuite2& WorldSuite2Table() { return kWorldSuite2; }
+
+}  // namespace standalone

@@ -1,0 +1,74 @@
+#include "standalone/core/pixels/sampling_suites.h"
+
+#include <new>
+
+#include "standalone/core/host/call_context.h"
+#include "standalone/core/pixels/area_sampling.h"
+#include "standalone/core/pixels/point_sampling.h"
+#include "standalone/core/pixels/sampling_cache.h"
+
+namespace standalone {
+namespace {
+
+bool Usable(const PF_SampPB* params, const void* dst) {
+  return params != nullptr && dst != nullptr && params->src != nullptr &&
+         params->src->data != nullptr && params->src->width > 0 &&
+         params->src->height > 0;
+}
+
+template <typename Pixel>
+PF_Err Nearest(PF_ProgPtr, PF_Fixed x, PF_Fixed y, const PF_SampPB* params,
+               Pixel* dst) {
+  if (!Usable(params, dst)) return PF_Err_BAD_CALLBACK_PARAM;
+  *dst = NearestSample<Pixel>(*params->src, x, y);
+  return PF_Err_NONE;
+}
+
+template <typename Pixel>
+PF_Err Bilinear(PF_ProgPtr, PF_Fixed x, PF_Fixed y, const PF_SampPB* params,
+                Pixel* dst) {
+  if (!Usable(params, dst)) return PF_Err_BAD_CALLBACK_PARAM;
+  *dst = BilinearSample<Pixel>(*params->src, x, y);
+  return PF_Err_NONE;
+}
+
+template <typename Pixel>
+PF_Err Area(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y,
+            const PF_SampPB* params, Pixel* dst) {
+  if (!Usable(params, dst)) return PF_Err_BAD_CALLBACK_PARAM;
+  if (params->x_radius <= 0 && params->y_radius <= 0) {
+    *dst = BilinearSample<Pixel>(*params->src, x, y);
+    return PF_Err_NONE;
+  }
+  SamplingCache* cache = effect_ref ? ContextOf(effect_ref).sampling : nullptr;
+  if (cache == nullptr) return PF_Err_BAD_CALLBACK_PARAM;
+  try {
+    *dst = AreaSample<Pixel>(cache->TableFor<Pixel>(*params->src), x, y,
+                             params->x_radius, params->y_radius);
+  } catch (const std::bad_alloc&) {
+    return PF_Err_OUT_OF_MEMORY;
+  }
+  return PF_Err_NONE;
+}
+
+}  // namespace
+
+const PF_Sampling8Suite1& Sampling8SuiteTable() {
+  static constexpr PF_Sampling8Suite1 kSuite{
+      &Nearest<PF_Pixel8>, &Bilinear<PF_Pixel8>, &Area<PF_Pixel8>};
+  return kSuite;
+}
+
+const PF_Sampling16Suite1& Sampling16SuiteTable() {
+  static constexpr PF_Sampling16Suite1 kSuite{
+      &Nearest<PF_Pixel16>, &Bilinear<PF_Pixel16>, &Area<PF_Pixel16>};
+  return kSuite;
+}
+
+const PF_SamplingFloatSuite1& SamplingFloatSuiteTable() {
+  static constexpr PF_SamplingFloatSuite1 kSuite{
+      &Nearest<PF_PixelFloat>, &Bilinear<PF_PixelFloat>, &Area<PF_PixelFloat>};
+  return kSuite;
+}
+
+}  // namespace standalone
