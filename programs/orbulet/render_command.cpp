@@ -15,7 +15,6 @@
 #include "render_pipeline.h"
 #include "standalone/image_io/image_file.h"
 #include "standalone/scene/scene.h"
-#include "standalone/tbb_runner/tbb_parallel_for.h"
 
 namespace cli {
 namespace {
@@ -221,7 +220,7 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
   const int hardware = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   plan.jobs = std::clamp(options.jobs > 0 ? options.jobs : hardware, 1,
                          static_cast<int>(std::min<std::size_t>(frames.size(), 256)));
-  plan.parallel = standalone::MakeTbbParallelFor(options.threads);
+  plan.parallel = options.make_runner(options.threads);
   plan.progress = options.quiet                                     ? ProgressStyle::kQuiet
                   : (&out == &std::cout && StdoutIsTerminal()) ? ProgressStyle::kBar
                                                                     : ProgressStyle::kLines;

@@ -3,11 +3,14 @@
 // a contact sheet and a video).
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 
 #include "effect_api.h"
+#include "standalone/core/pixels/parallel_for.h"
 
 namespace cli {
 
@@ -28,6 +31,10 @@ struct RenderOptions {
   std::optional<std::string> over;        // "#RRGGBB" or "input"
   std::optional<std::string> contact_sheet;
   std::optional<std::string> video;
+  // Makes the runner of the pixel rows for `threads`: the program's choice
+  // (the command passes oneTBB's; tests keep the host core's own).
+  std::function<std::unique_ptr<standalone::ParallelFor>(int threads)> make_runner =
+      &standalone::MakeParallelFor;
 };
 
 // Everything the options say is checked before the first frame renders, so

@@ -11,6 +11,7 @@
 #include "contact_sheet.h"
 #include "effect_host.h"
 #include "interrupt_signals.h"
+#include "standalone/core/host/field_world.h"
 #include "standalone/core/host/pixel_convert.h"
 #include "video_encoder.h"
 
@@ -24,18 +25,6 @@ using Clock = std::chrono::steady_clock;
 
 double MsBetween(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-// The field buffer is the module's 8-bit temporary world of the output's
-// size (one float in each 4-byte pixel); null when the frame made none.
-const OwnedWorld* FindField(const standalone::FrameResult& result) {
-  for (const OwnedWorld& world : result.temporary_worlds) {
-    if (world.depth() == Depth::k8 && world.width() == result.output.width() &&
-        world.height() == result.output.height()) {
-      return &world;
-    }
-  }
-  return nullptr;
 }
 
 // The layer a background of "input" shows: as the render sees it.
@@ -179,10 +168,11 @@ class Pipeline {
     std::string line = "frame " + std::to_string(frame) + ": " + file.string();
     if (plan_.field) {
       const fs::path field_file = plan_.field->Format(frame);
-      if (const OwnedWorld* field = FindField(result)) {
+      if (const OwnedWorld* field = standalone::FieldWorldOf(result)) {
         MakeParentFolder(field_file);
         WriteFileAtomically(field_file,
-                            standalone::EncodeField(*field, *standalone::FormatOfPath(field_file),
+                            standalone::EncodeField(standalone::ReadField(*field),
+                                                    *standalone::FormatOfPath(field_file),
                                                     field_file.string()));
         line += ", field " + field_file.string();
       } else {

@@ -341,26 +341,18 @@ std::vector<unsigned char> EncodeFrame(const OwnedWorld& frame, const ImageForma
   Refuse(name, "unknown depth");
 }
 
-std::vector<unsigned char> EncodeField(const OwnedWorld& field, const ImageFormat& format,
+std::vector<unsigned char> EncodeField(const FieldImage& field, const ImageFormat& format,
                                        const std::string& name) {
   if (!format.holds_fields) {
     Refuse(name, "fields go to " + FieldExtensionsText());
   }
-  const A_long width = field.width();
-  const A_long height = field.height();
-  std::vector<float> values(static_cast<std::size_t>(width) * height);
-  for (A_long y = 0; y < height; ++y) {
-    for (A_long x = 0; x < width; ++x) {
-      values[static_cast<std::size_t>(y) * width + x] = field.FieldValue(x, y);
-    }
-  }
   if (format.library_name == nullptr) {
-    return EncodePfm(width, height, values);
+    return EncodePfm(field.width, field.height, field.values);
   }
-  OIIO::ImageSpec spec(width, height, 1, OIIO::TypeDesc::FLOAT);
+  OIIO::ImageSpec spec(field.width, field.height, 1, OIIO::TypeDesc::FLOAT);
   spec.channelnames = {"Y"};
   SetCompression(spec, format, std::string(format.default_compression));
-  return EncodeWithLibrary(format, spec, OIIO::TypeDesc::FLOAT, values.data(), name);
+  return EncodeWithLibrary(format, spec, OIIO::TypeDesc::FLOAT, field.values.data(), name);
 }
 
 void CheckColorConversion(const std::string& from, const std::string& to) {
@@ -377,7 +369,7 @@ void WriteFrameFile(const std::filesystem::path& path, const OwnedWorld& frame,
   WriteBytes(path, EncodeFrame(frame, format, options, path.string()));
 }
 
-void WriteFieldFile(const std::filesystem::path& path, const OwnedWorld& field) {
+void WriteFieldFile(const std::filesystem::path& path, const FieldImage& field) {
   const ImageFormat& format = RequireFormat(path, "fields", &FieldExtensionsText);
   WriteBytes(path, EncodeField(field, format, path.string()));
 }

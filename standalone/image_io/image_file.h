@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "standalone/core/host/field_world.h"
 #include "standalone/core/host/owned_world.h"
 #include "standalone/image_io/image_format.h"
 
@@ -60,9 +61,8 @@ std::vector<unsigned char> EncodeFrame(const OwnedWorld& frame, const ImageForma
                                        const FrameFileOptions& options,
                                        const std::string& name);
 
-// A field buffer (an 8-bit world holding one float in every 4-byte pixel,
-// see OwnedWorld::FieldValue) as the bytes of a single-channel float file.
-std::vector<unsigned char> EncodeField(const OwnedWorld& field, const ImageFormat& format,
+// A field (see field_world.h) as the bytes of a single-channel float file.
+std::vector<unsigned char> EncodeField(const FieldImage& field, const ImageFormat& format,
                                        const std::string& name);
 
 // Throws ImageFileError naming the colour spaces when OpenImageIO's colour
@@ -74,6 +74,6 @@ void CheckColorConversion(const std::string& from, const std::string& to);
 // partial file use their own writer). Throws ImageFileError.
 void WriteFrameFile(const std::filesystem::path& path, const OwnedWorld& frame,
                     const FrameFileOptions& options = {});
-void WriteFieldFile(const std::filesystem::path& path, const OwnedWorld& field);
+void WriteFieldFile(const std::filesystem::path& path, const FieldImage& field);
 
 }  // namespace standalone

@@ -20,7 +20,7 @@ PF_Err UpdateParamUI(PF_ProgPtr effect_ref, PF_ParamIndex index, const PF_ParamD
   } else {
     record.ui_flags = def->ui_flags;
     record.flags = def->flags;
-    state.params.SetUiState(index, {def->ui_flags, def->flags});
+    state.params.SetUiState(index, {def->ui_flags, def->flags, true});
   }
   return state.log.Add(std::move(record));
 }
