@@ -170,12 +170,12 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
   std::optional<FramePattern> field_pattern;
   if (options.dump_field) {
     field_pattern = ParsePattern("--dump-field", *options.dump_field);
-    CheckFieldFormat(*field_pattern, frames.front());
     if (fs::path(field_pattern->Format(frames.front())).lexically_normal() ==
         fs::path(out_pattern.Format(frames.front())).lexically_normal()) {
       throw CommandError("--dump-field " + *options.dump_field +
                          ": names the same files as --out; the field would replace the frame");
     }
+    CheckFieldFormat(*field_pattern, frames.front());
   }
   if (options.path != "smart" && options.path != "plain") {
     throw CommandError("--path " + options.path + ": expected smart or plain");

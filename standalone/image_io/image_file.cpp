@@ -334,7 +334,14 @@ std::vector<unsigned char> EncodeFrame(const OwnedWorld& frame, const ImageForma
         }
       }
       OIIO::ImageSpec spec = spec_of(options.half ? OIIO::TypeDesc::HALF : OIIO::TypeDesc::FLOAT);
-      if (!tag.empty()) spec.attribute("oiio:ColorSpace", tag);
+      if (!tag.empty()) {
+        spec.attribute("oiio:ColorSpace", tag);
+        // OpenEXR headers have no colour-space field of their own and the
+        // library writes none of its "oiio:" names into them, so the tag
+        // goes in as a plain "colorspace" string, as compositing
+        // applications write it.
+        if (format.type == ImageFileType::kExr) spec.attribute("colorspace", tag);
+      }
       return EncodeWithLibrary(format, spec, OIIO::TypeDesc::FLOAT, file.data(), name);
     }
   }
