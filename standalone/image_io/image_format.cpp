@@ -20,8 +20,9 @@ bool IsOneOf(std::string_view value, const std::array<std::string_view, N>& name
   return std::find(names.begin(), names.end(), value) != names.end();
 }
 
-constexpr std::array<std::string_view, 6> kExrCompressions = {"none", "rle",  "zip",
-                                                              "zips", "piz", "pxr24"};
+// Lossless ones only: every file decodes to the frame's exact values.
+constexpr std::array<std::string_view, 5> kExrCompressions = {"none", "rle", "zip", "zips",
+                                                              "piz"};
 constexpr std::array<std::string_view, 4> kTiffCompressions = {"none", "lzw", "zip",
                                                                "packbits"};
 
@@ -43,7 +44,7 @@ const std::vector<ImageFormat>& Rows() {
        "zip", "none, lzw, zip or packbits", &IsTiffCompression, "tiff"},
       {ImageFileType::kExr, "OpenEXR", {".exr"}, {Depth::kFloat}, true, true,
        AlphaMode::kPremultiplied, {AlphaMode::kPremultiplied, AlphaMode::kStraight}, "zips",
-       "none, rle, zip, zips, piz or pxr24", &IsExrCompression, "openexr"},
+       "none, rle, zip, zips or piz", &IsExrCompression, "openexr"},
       {ImageFileType::kPfm, "portable float map", {".pfm"}, {}, true, false,
        AlphaMode::kStraight, {AlphaMode::kStraight}, "none", "none", &IsNoCompression,
        nullptr},
