@@ -28,7 +28,8 @@ A_u_short WorldFrom16BitFile(std::uint32_t value) {
 }
 
 std::uint16_t FileFrom16BitWorld(std::uint32_t value) {
-  return static_cast<std::uint16_t>(std::min<std::uint32_t>((value * 65535u + 16384u) / 32768u, 65535u));
+  return static_cast<std::uint16_t>(
+      std::min<std::uint32_t>((value * 65535u + 16384u) / 32768u, 65535u));
 }
 
 Depth DepthForFileFormat(OIIO::TypeDesc format) {
@@ -44,9 +45,9 @@ Depth DepthForFileFormat(OIIO::TypeDesc format) {
 // Copies an interleaved file image of `channels` channels into the world,
 // filling what a grey or alpha-less file does not have.
 template <typename FileValue, typename Pixel, typename Convert>
-void CopyIntoWorld(const std::vector<FileValue>& file, int channels, Pixel full,
-                   Convert convert, A_long width, A_long height,
-                   Pixel& (OwnedWorld::*pixel)(A_long, A_long), OwnedWorld& world) {
+void CopyIntoWorld(const std::vector<FileValue>& file, int channels, Pixel full, Convert convert,
+                   A_long width, A_long height, Pixel& (OwnedWorld::*pixel)(A_long, A_long),
+                   OwnedWorld& world) {
   const bool grey = channels < 3;
   const int alpha_channel = channels == 2 ? 1 : (channels >= 4 ? 3 : -1);
   for (A_long y = 0; y < height; ++y) {
@@ -165,8 +166,7 @@ void SetCompression(OIIO::ImageSpec& spec, const ImageFormat& format,
 // Encodes into memory; fill(first, last, values) writes rows [first, last)
 // of `FileValue`s with the spec's channel count.
 template <typename FileValue, typename Fill>
-std::vector<unsigned char> EncodeWithLibrary(const ImageFormat& format,
-                                             const OIIO::ImageSpec& spec,
+std::vector<unsigned char> EncodeWithLibrary(const ImageFormat& format, const OIIO::ImageSpec& spec,
                                              OIIO::TypeDesc data_format, Fill fill,
                                              const std::string& name) {
   std::vector<unsigned char> bytes;
@@ -177,7 +177,8 @@ std::vector<unsigned char> EncodeWithLibrary(const ImageFormat& format,
     Refuse(name, output->geterror());
   }
   const std::size_t row_values = static_cast<std::size_t>(spec.width) * spec.nchannels;
-  std::vector<FileValue> block(row_values * static_cast<std::size_t>(std::min(kBlockRows, spec.height)));
+  std::vector<FileValue> block(row_values *
+                               static_cast<std::size_t>(std::min(kBlockRows, spec.height)));
   for (A_long first = 0; first < spec.height; first += kBlockRows) {
     const A_long last = std::min<A_long>(first + kBlockRows, spec.height);
     fill(first, last, block.data());
@@ -191,15 +192,14 @@ std::vector<unsigned char> EncodeWithLibrary(const ImageFormat& format,
 
 // Converts float RGBA rows between colour spaces in place; alpha is left
 // alone (the values are straight, so nothing is divided first).
-void ConvertColorSpace(float* pixels, A_long width, A_long height,
-                       const std::string& from, const std::string& to,
-                       const std::string& name) {
+void ConvertColorSpace(float* pixels, A_long width, A_long height, const std::string& from,
+                       const std::string& to, const std::string& name) {
   OIIO::ImageSpec spec(width, height, 4, OIIO::TypeDesc::FLOAT);
   spec.alpha_channel = 3;
   OIIO::ImageBuf buffer(spec, pixels);
   if (!OIIO::ImageBufAlgo::colorconvert(buffer, buffer, from, to, /*unpremult=*/false)) {
-    Refuse(name, "cannot convert from colour space " + from + " to " + to + ": " +
-                     buffer.geterror());
+    Refuse(name,
+           "cannot convert from colour space " + from + " to " + to + ": " + buffer.geterror());
   }
 }
 
@@ -208,9 +208,8 @@ void ConvertColorSpace(float* pixels, A_long width, A_long height,
 // floats; rows run from the bottom up.
 std::vector<unsigned char> EncodePfm(A_long width, A_long height,
                                      const std::vector<float>& values) {
-  const std::string header =
-      "Pf\n" + std::to_string(width) + " " + std::to_string(height) + "\n" +
-      (std::endian::native == std::endian::little ? "-1.0" : "1.0") + "\n";
+  const std::string header = "Pf\n" + std::to_string(width) + " " + std::to_string(height) + "\n" +
+                             (std::endian::native == std::endian::little ? "-1.0" : "1.0") + "\n";
   std::vector<unsigned char> bytes(header.begin(), header.end());
   const std::size_t row_bytes = sizeof(float) * static_cast<std::size_t>(width);
   bytes.resize(header.size() + row_bytes * static_cast<std::size_t>(height));
@@ -267,9 +266,10 @@ OwnedWorld ReadImageFile(const std::filesystem::path& path) {
     case Depth::k8: {
       std::vector<std::uint8_t> file(values);
       read(OIIO::TypeDesc::UINT8, file.data());
-      CopyIntoWorld(file, channels, Opaque<PF_Pixel8>(PF_MAX_CHAN8),
-                    [](std::uint8_t v) { return static_cast<A_u_char>(v); }, width, height,
-                    &OwnedWorld::Pixel8, world);
+      CopyIntoWorld(
+          file, channels, Opaque<PF_Pixel8>(PF_MAX_CHAN8),
+          [](std::uint8_t v) { return static_cast<A_u_char>(v); }, width, height,
+          &OwnedWorld::Pixel8, world);
       break;
     }
     case Depth::k16: {
@@ -282,8 +282,9 @@ OwnedWorld ReadImageFile(const std::filesystem::path& path) {
     case Depth::kFloat: {
       std::vector<float> file(values);
       read(OIIO::TypeDesc::FLOAT, file.data());
-      CopyIntoWorld(file, channels, Opaque<PF_PixelFloat>(1.0f), [](float v) { return v; }, width,
-                    height, &OwnedWorld::PixelFloat, world);
+      CopyIntoWorld(
+          file, channels, Opaque<PF_PixelFloat>(1.0f), [](float v) { return v; }, width, height,
+          &OwnedWorld::PixelFloat, world);
       break;
     }
   }
@@ -291,8 +292,7 @@ OwnedWorld ReadImageFile(const std::filesystem::path& path) {
 }
 
 std::vector<unsigned char> EncodeFrame(const OwnedWorld& frame, const ImageFormat& format,
-                                       const FrameFileOptions& options,
-                                       const std::string& name) {
+                                       const FrameFileOptions& options, const std::string& name) {
   const Depth depth = frame.depth();
   if (!format.HoldsFrames(depth)) {
     Refuse(name, "frames of render.depth " + std::to_string(BitDepthOf(depth)) + " go to " +
