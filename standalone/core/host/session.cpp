@@ -20,6 +20,7 @@ CommandResult Finish(HostCall& call, PF_Err error) {
   result.out_data = call.out_data();
   result.log = call.log();
   result.suites = call.suites();
+  if (call.recording()) result.audit = call.audit();
   result.params_changed = call.params_changed();
   return result;
 }
@@ -30,6 +31,7 @@ void CollectWorlds(HostCall& call, FrameResult& frame) {
   frame.layer_checkouts = call.layer_checkouts();
   frame.log = call.log();
   frame.suites = call.suites();
+  if (call.recording()) frame.audit = call.audit();
 }
 
 }  // namespace

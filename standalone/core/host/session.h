@@ -35,6 +35,7 @@ struct CommandResult {
   PF_OutData out_data{};
   CallRecords log;
   SuiteCounts suites;
+  CallAudit audit;
   // Whether the module wrote into the parameter array it was given.
   bool params_changed = false;
 };
@@ -54,6 +55,7 @@ struct FrameResult {
   A_long leaked_worlds = 0;                  // made and never disposed
   CallRecords log;
   SuiteCounts suites;
+  CallAudit audit;
 };
 
 class Session {
@@ -85,6 +87,11 @@ class Session {
   const ParallelFor* parallel() const { return parallel_.get(); }
   void SetFaults(FaultPlan faults) { faults_ = std::move(faults); }
   const FaultPlan& faults() const { return faults_; }
+  // Whether calls keep their log, suite counts and audit (empty when off).
+  // Off by default: a program's renders pay nothing for them; tests turn
+  // it on.
+  void SetRecording(bool on) { recording_ = on; }
+  bool recording() const { return recording_; }
 
   ParamStore& params() { return params_; }
   const ParamStore& params() const { return params_; }
@@ -124,6 +131,7 @@ class Session {
   A_long composition_layer_index_ = 0;
   std::shared_ptr<const ParallelFor> parallel_;
   FaultPlan faults_;
+  bool recording_ = false;
   ParamStore params_;
 };
 
