@@ -67,7 +67,7 @@ A_Err AcquireSuite(const char* name, A_long version, const void** suite) {
     return PF_Err_BAD_CALLBACK_PARAM;
   }
   const Injection fault = state->fault_points.HostCall(
-      "AcquireSuite", kErrorWays | FaultKind::kNullResult);
+      "AcquireSuite", kErrorWays | FaultKind::kNullResult, name, version);
   const void* table = Unavailable(*state, name, version) || fault.error_now()
                           ? nullptr
                           : SuiteTable(name, version);

@@ -20,11 +20,12 @@ FaultPoints::FaultPoints(const CallFault& host_call, const CallFault& sampling_c
   sampling_.fault = sampling_call;
 }
 
-Injection FaultPoints::Count(Counter& counter, const char* name, FaultWays ways) {
+Injection FaultPoints::Count(Counter& counter, const char* name, FaultWays ways,
+                             const char* subject, A_long version) {
   const int call_number = ++counter.calls;
   if (trace_) {
     std::lock_guard lock(trace_mutex_);
-    counter.trace.push_back({name, ways});
+    counter.trace.push_back({name, ways, subject != nullptr ? subject : "", version});
   }
   const CallFault& fault = counter.fault;
   if (fault.call_number != call_number || (ways & WaysOf(fault.kind)) == 0) return {};

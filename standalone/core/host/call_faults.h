@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "effect_api.h"
@@ -60,8 +61,10 @@ struct Injection {
 
 // One counted call as a traced run saw it.
 struct CountedCall {
-  const char* name;  // the callback or suite function
-  FaultWays ways;    // how it could have been made to fail
+  const char* name;     // the callback or suite function
+  FaultWays ways;       // how it could have been made to fail
+  std::string subject;  // what it was asked for (a suite's name), or empty
+  A_long version = 0;   // and its version
 };
 
 class FaultPoints {
@@ -69,12 +72,14 @@ class FaultPoints {
   FaultPoints() = default;
   FaultPoints(const CallFault& host_call, const CallFault& sampling_call, bool trace);
 
-  // Counts one call that can fail in `ways`.
-  Injection HostCall(const char* name, FaultWays ways) {
-    return armed_ ? Count(host_, name, ways) : Injection{};
+  // Counts one call that can fail in `ways`; `subject` and `version` (a
+  // suite's) are copied into the trace only.
+  Injection HostCall(const char* name, FaultWays ways, const char* subject = nullptr,
+                     A_long version = 0) {
+    return armed_ ? Count(host_, name, ways, subject, version) : Injection{};
   }
   Injection SamplingCall(const char* name, FaultWays ways) {
-    return armed_ ? Count(sampling_, name, ways) : Injection{};
+    return armed_ ? Count(sampling_, name, ways, nullptr, 0) : Injection{};
   }
 
   // The calls counted so far, in order (traced runs only).
@@ -87,7 +92,8 @@ class FaultPoints {
     std::atomic<int> calls{0};
     std::vector<CountedCall> trace;
   };
-  Injection Count(Counter& counter, const char* name, FaultWays ways);
+  Injection Count(Counter& counter, const char* name, FaultWays ways, const char* subject,
+                  A_long version);
 
   bool armed_ = false;
   bool trace_ = false;

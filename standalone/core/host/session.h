@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,9 +83,11 @@ class Session {
   void SetComposition(const Composition* composition, A_long layer_index);
   const Composition* composition() const { return composition_; }
   A_long composition_layer_index() const { return composition_layer_index_; }
-  // Runs iterate's rows; by default the pixels library's default runner.
+  // Runs iterate's rows; by default (or when given null) the pixels
+  // library's default runner, made on first use so that a session given a
+  // runner of its own never starts that one's threads.
   void SetParallelFor(std::shared_ptr<const ParallelFor> parallel);
-  const ParallelFor* parallel() const { return parallel_.get(); }
+  const ParallelFor* parallel() const;
   void SetFaults(FaultPlan faults) { faults_ = std::move(faults); }
   const FaultPlan& faults() const { return faults_; }
   // Whether calls keep their log, suite counts and audit (empty when off).
@@ -129,7 +132,8 @@ class Session {
   std::shared_ptr<PreparedInputs> inputs_;  // holds the input layer
   const Composition* composition_ = nullptr;
   A_long composition_layer_index_ = 0;
-  std::shared_ptr<const ParallelFor> parallel_;
+  mutable std::once_flag default_parallel_;
+  mutable std::shared_ptr<const ParallelFor> parallel_;
   FaultPlan faults_;
   bool recording_ = false;
   ParamStore params_;
