@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -69,6 +70,13 @@ bool RecordSetUp(const std::shared_ptr<const standalone::LoadedModule>& module, 
   WriteText(out / "about.txt", test_host::AboutReport(session.About()));
   std::cout << "set-up recorded; property list " << (problems.empty() ? "agrees" : "DISAGREES")
             << " with global set-up\n";
+  // Which stamping copy the module takes, told by the same two facts it
+  // reads, so that the log shows which copy made these frames.
+  const char* choice = std::getenv("ORBULET_STAMPING");
+  const bool avx2 = __builtin_cpu_supports("avx2");
+  std::cout << "processor " << (avx2 ? "has" : "lacks") << " AVX2, ORBULET_STAMPING="
+            << (choice ? choice : "(unset)") << ": stamping with the "
+            << (avx2 && !(choice && std::string(choice) == "baseline") ? "AVX2" : "baseline") << " copy\n";
   return problems.empty();
 }
 

@@ -11,4 +11,4 @@ rm -rf "$frames"
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/orbulet-wine.XXXXXX")
 export WINEPREFIX
 trap 'rm -rf "$WINEPREFIX"' EXIT
-ctest --test-dir "$cross_build" --output-on-failure
+ctest --test-dir "$cross_build" --output-on-failure --no-tests=error
