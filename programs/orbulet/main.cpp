@@ -8,6 +8,7 @@
 
 #include "about_command.h"
 #include "controls_command.h"
+#include "flat_command.h"
 #include "module_path.h"
 #include "params_command.h"
 #include "render_command.h"
@@ -89,6 +90,16 @@ int main(int argc, char** argv) {
       ->required()
       ->check(CLI::ExistingFile);
 
+  cli::FlatOptions flat_options;
+  CLI::App* flat = app.add_subcommand(
+      "flat", "Write a scene in the flat form that the Windows test host reads");
+  flat->add_option("scene", flat_options.scene, "Scene file (JSON)")
+      ->required()
+      ->check(CLI::ExistingFile);
+  flat->add_option("--frames", flat_options.frames, "Frames to render: A-B (inclusive) or A")
+      ->required();
+  flat->add_option("--out", flat_options.out, "Folder for NAME.flat and NAME.layer")->required();
+
   CLI11_PARSE(app, argc, argv);
 
   try {
@@ -96,6 +107,7 @@ int main(int argc, char** argv) {
     if (*params) return cli::RunParams(module_path, params_json, std::cout);
     if (*render) return cli::RunRender(module_path, render_options, std::cout, std::cerr);
     if (*controls) return cli::RunControls(module_path, controls_scene, std::cout, std::cerr);
+    if (*flat) return cli::RunFlat(module_path, flat_options, std::cout, std::cerr);
   } catch (const std::exception& error) {
     std::cerr << "orbulet: " << error.what() << "\n";
     return 1;

@@ -155,8 +155,14 @@ void SetCompression(OIIO::ImageSpec& spec, const ImageFormat& format,
       spec.attribute("png:filter", 8);  // PNG_FILTER_NONE
       break;
     case ImageFileType::kTiff:
+      spec.attribute("compression", compression);
+      break;
     case ImageFileType::kExr:
       spec.attribute("compression", compression);
+      // Without a date of its own the library stamps the current time into
+      // the header, so the same frame rendered twice would differ in bytes;
+      // an empty date keeps renders reproducible and splittable.
+      spec.attribute("DateTime", "");
       break;
     case ImageFileType::kPfm:
       break;
