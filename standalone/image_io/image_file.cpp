@@ -176,6 +176,9 @@ std::vector<unsigned char> EncodeWithLibrary(const ImageFormat& format, const OI
                                              OIIO::TypeDesc data_format, Fill fill,
                                              const std::string& name) {
   std::vector<unsigned char> bytes;
+  // Room for the raw pixels up front: the buffer never moves while it grows,
+  // and the pages a smaller file leaves unused are never touched.
+  bytes.reserve(spec.image_bytes() + 65536);
   OIIO::Filesystem::IOVecOutput proxy(bytes);
   auto output = OIIO::ImageOutput::create(format.library_name);
   if (!output) Refuse(name, OIIO::geterror());
