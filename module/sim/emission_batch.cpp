@@ -2,7 +2,8 @@
 
 #include "common/param_index.h"
 #include "common/samplers.h"
-#include "sim/animation_mode.h"
+#include "sim/animation_modes.h"
+#include "sim/influence_map.h"
 #include "common/saturating_trunc.h"
 
 namespace orbulet {
@@ -105,7 +106,10 @@ void ReadBatchParameters(const PF_InData* in_data, const FrameValues& frame,
 }
 
 bool PrepareBatch(const FrameValues& frame, EmissionBatch& batch) {
-  if (batch.mode == ANIMATION_FRACTAL_EXPLOSIVE) batch.fractal.Build(-batch.d0);
+  const AnimationModeRow* mode = FindAnimationMode(batch.mode);
+  if (mode != nullptr && mode->preparation == BatchPreparation::kFractalTable) {
+    batch.fractal.Build(-batch.d0);
+  }
 
   batch.a30 = batch.age * frame.ts30;
   batch.o30 = batch.a30 - 2.0 * frame.ts30 * frame.timing.shutter;

@@ -43,7 +43,7 @@ struct EmissionBatch {
   double tc, to, gc, go;  // resisted times and gravity terms (not high quality)
   double blob_size;
   double strength;
-  FractalTable fractal;  // filled only in Fractal Explosive
+  FractalTable fractal;  // filled only for a mode that prepares it
 };
 
 struct Particle {

@@ -10,7 +10,7 @@
 #include "host/main_entry.h"
 #include "common/param_index.h"
 #include "common/samplers.h"
-#include "sim/animation_mode.h"
+#include "sim/animation_modes.h"
 #include "testing/capture_sink.h"
 #include "standalone/core/host/host.h"
 
