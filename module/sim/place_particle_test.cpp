@@ -18,6 +18,9 @@
 namespace orbulet {
 namespace {
 
+using testing::CaptureSink;
+using testing::Stamp;
+
 TEST(ParticleRandomTest, IsTheAnsiSampleGenerator) {
   ParticleRandom random(1);
   // state 1 -> 1103527590 -> 2524885223 -> 662824084

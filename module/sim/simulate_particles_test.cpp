@@ -17,6 +17,9 @@
 namespace orbulet {
 namespace {
 
+using testing::CaptureSink;
+using testing::Stamp;
+
 using standalone::CallKind;
 using standalone::CallRecords;
 using standalone::HostCall;

@@ -2,7 +2,7 @@
 // traits type that says how its pixels are sampled, read and written:
 //
 //   using Pixel = PF_Pixel / PF_Pixel16 / PF_PixelFloat;
-//   static AreaSampler Sampler(const SurfaceContext&);   // the host's sampler
+//   static auto Sampler(const SurfaceContext&);  // the host's area sampler
 //   static double ToUnit(channel);     // a channel as 0..1 for the shading
 //   static channel ColorOut(double);   // a shaded value back to a channel
 //   static channel AlphaOut(double);   // the alpha of the opacity step
