@@ -1,13 +1,10 @@
 #include "host/light_params_ui.h"
 
+#include "common/light_choices.h"
 #include "common/samplers.h"
 
 namespace orbulet {
 namespace {
-
-// Popup choices of "Using" and "Light Type", counted from 1.
-constexpr A_long kUsingEffectLight = 1;
-constexpr A_long kDistantLight = 1;
 
 // Kinds whose controls have no twirly to collapse.
 bool HasNoTwirly(PF_ParamType kind) {
@@ -65,7 +62,7 @@ PF_Err UpdateLightParamsUI(EffectCall& call) {
   EnableParam(call, PARAM_LIGHT_HEIGHT);
   // A distant light has a direction and no position; a point light the
   // reverse.
-  if (type_choice == kDistantLight) {
+  if (type_choice == kLightTypeDistant) {
     DisableParam(call, PARAM_LIGHT_POSITION);
     return EnableParam(call, PARAM_LIGHT_DIRECTION);
   }

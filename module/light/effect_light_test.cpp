@@ -1,4 +1,4 @@
-#include "light/effect_light.h"
+#include "light/frame_lighting.h"
 
 #include <cmath>
 #include <memory>

@@ -8,7 +8,7 @@
 #include "host/main_entry.h"
 #include "common/param_index.h"
 #include "common/pixel_depth.h"
-#include "light/effect_light.h"
+#include "light/frame_lighting.h"
 #include "common/frame_values.h"
 #include "standalone/core/composition/composition.h"
 #include "standalone/core/host/host.h"

@@ -29,8 +29,8 @@ constexpr double kFireRiseOffset = 0.5;
 // by the gravity terms.
 bool AlongLine(const Particle& particle, const ParticleTimes& t, double vx,
                double vy, Point& now, Point& open) {
-  const double ex = particle.emit_x;
-  const double ey = particle.emit_y;
+  const double ex = particle.emit.x;
+  const double ey = particle.emit.y;
   now = {ex + vx * t.tc, ey + vy * t.tc + t.gc};
   open = {ex + vx * t.to, ey + vy * t.to + t.go};
   return true;
@@ -72,8 +72,8 @@ template <Turning kKind>
 bool MoveTurning(const Particle& particle, const EmissionBatch& batch,
                  const SineTable& sines, const ParticleTimes& t, Point& now,
                  Point& open) {
-  const double ex = particle.emit_x;
-  const double ey = particle.emit_y;
+  const double ex = particle.emit.x;
+  const double ey = particle.emit.y;
   const double x = batch.extra;
   const double v = batch.velocity;
   const double divisor =
@@ -152,8 +152,8 @@ bool MoveJet(const Particle& particle, const EmissionBatch& batch,
   double jx, jy;
   JetScatter(particle, batch, sines, jx, jy);
   const double m = (particle.speed - kJetSpeedOffset) * kJetDriftScale;
-  jx = jx + m * particle.drift_x;
-  jy = jy + m * particle.drift_y;
+  jx = jx + m * particle.drift.x;
+  jy = jy + m * particle.drift.y;
   return AlongLine(particle, t, jx * batch.velocity, jy * batch.velocity, now,
                    open);
 }
@@ -165,8 +165,8 @@ bool MoveJetSideways(const Particle& particle, const EmissionBatch& batch,
   JetScatter(particle, batch, sines, jx, jy);
   // Across the producer's motion: its drift turned a quarter turn.
   const double j = particle.spread * kJetSidewaysScale;
-  jx = jx - j * particle.drift_y;
-  jy = jy + j * particle.drift_x;
+  jx = jx - j * particle.drift.y;
+  jy = jy + j * particle.drift.x;
   return AlongLine(particle, t, jx * batch.velocity, jy * batch.velocity, now,
                    open);
 }
@@ -193,8 +193,8 @@ bool MoveFire(const Particle& particle, const EmissionBatch& batch,
               const SineTable& sines, const ParticleTimes& t, Point& now,
               Point& open) {
   // Gravity lifts fire particles.
-  const double ex = particle.emit_x;
-  const double ey = particle.emit_y;
+  const double ex = particle.emit.x;
+  const double ey = particle.emit.y;
   const double v = batch.velocity;
   const double k = particle.direction / kFireTurnDivisor + kFireTurnOffset;
   const double pa = k * t.tc + particle.phase;

@@ -6,6 +6,7 @@
 
 #include "common/point.h"
 #include "sim/emission_batch.h"
+#include "sim/particle.h"
 #include "sim/sine_table.h"
 
 namespace orbulet {

@@ -11,6 +11,7 @@
 #include "sim/animation_modes.h"
 #include "testing/c_library_maths.h"
 #include "testing/capture_sink.h"
+#include "sim/draw_particle.h"
 #include "sim/emission_batch.h"
 #include "sim/fractal_table.h"
 #include "sim/particle_random.h"
@@ -81,15 +82,15 @@ TEST(DrawParticleTest, EmissionFollowsTheProducerPathAndDirection) {
     ++born;
     const double q = i / 10.0;
     EXPECT_DOUBLE_EQ(p.batch_fraction, q);
-    EXPECT_DOUBLE_EQ(p.emit_x, 100 - 10 * q);
-    EXPECT_DOUBLE_EQ(p.emit_y, 50);
+    EXPECT_DOUBLE_EQ(p.emit.x, 100 - 10 * q);
+    EXPECT_DOUBLE_EQ(p.emit.y, 50);
     EXPECT_DOUBLE_EQ(p.direction, -64 + 32 * q);
     EXPECT_GE(p.angle - p.direction, 0.0);
     EXPECT_LT(p.angle - p.direction, 512.0);
     // The producer moved 10 per frame, then 20: drift blends the two.
-    EXPECT_NEAR(p.drift_x, (1 - q) * 10 + q * 20, 1e-12);
-    EXPECT_EQ(p.drift_y, 0.0);
-    EXPECT_LE(p.disk_x * p.disk_x + p.disk_y * p.disk_y, 1.0);
+    EXPECT_NEAR(p.drift.x, (1 - q) * 10 + q * 20, 1e-12);
+    EXPECT_EQ(p.drift.y, 0.0);
+    EXPECT_LE(p.disk.x * p.disk.x + p.disk.y * p.disk.y, 1.0);
   }
   EXPECT_GT(born, 0);
 }
@@ -145,8 +146,8 @@ class PlaceParticleTest : public ::testing::Test {
     batch_.velocity = 2;
     batch_.strength = 0.5;
     batch_.blob_size = 20;
-    particle_.emit_x = 100;
-    particle_.emit_y = 200;
+    particle_.emit.x = 100;
+    particle_.emit.y = 200;
     particle_.speed = 0.5;
     particle_.angle = 40;
     particle_.size_jitter = 0.25;
@@ -262,8 +263,8 @@ class MotionRuleTest : public ::testing::Test {
     batch_.velocity = 2;
     batch_.strength = 0.5;
     batch_.blob_size = 20;
-    particle_.emit_x = 100;
-    particle_.emit_y = 200;
+    particle_.emit.x = 100;
+    particle_.emit.y = 200;
     particle_.speed = 0.5;
     particle_.size_jitter = 0.25;
   }
@@ -402,8 +403,8 @@ TEST_F(MotionRuleTest, JetLeavesAgainstAMovingProducer) {
 }
 
 TEST_F(MotionRuleTest, JetScatterAddsAlongTheAngle) {
-  particle_.drift_x = 10;
-  particle_.drift_y = 4;
+  particle_.drift.x = 10;
+  particle_.drift.y = 4;
   batch_.extra = 1;  // scatter 0.5 * 1 / 4 = 0.125 along angle 0 (down)
   // Drift part (0.5 - 1.5) / 16 * (10, 4) = (-0.625, -0.25); with the
   // scatter (-0.625, -0.125), times Velocity 2.
@@ -413,8 +414,8 @@ TEST_F(MotionRuleTest, JetScatterAddsAlongTheAngle) {
 }
 
 TEST_F(MotionRuleTest, JetSidewaysLeavesAcrossTheProducersMotion) {
-  particle_.drift_x = 10;
-  particle_.drift_y = 4;
+  particle_.drift.x = 10;
+  particle_.drift.y = 4;
   particle_.spread = 0.5;
   // Spread / 32 of the drift turned a quarter: (-4, 10) / 64, times 2.
   const Stamp s = PlaceIn(ANIMATION_JET_SIDEWAYS);

@@ -4,7 +4,7 @@
 #include "common/param_index.h"
 #include "common/samplers.h"
 #include "common/units.h"
-#include "light/effect_light.h"
+#include "light/frame_lighting.h"
 #include "common/frame_values.h"
 #include "sim/simulate_particles.h"
 #include "sim/sine_table.h"

@@ -2,6 +2,7 @@
 
 #include "common/param_index.h"
 #include "common/samplers.h"
+#include "sim/draw_particle.h"
 #include "sim/emission_batch.h"
 #include "sim/particle_random.h"
 #include "sim/place_particle.h"
