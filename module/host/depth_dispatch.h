@@ -6,7 +6,7 @@
 
 namespace orbulet {
 
-// RenderFrameFloat, RenderFrame16 or RenderFrame8 by QueryPixelFormat;
+// RenderFrame at the depth of the format QueryPixelFormat gives;
 // PF_Err_BAD_CALLBACK_PARAM for any other format.
 PF_Err DispatchDepth(EffectCall& call);
 

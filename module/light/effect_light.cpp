@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/param_index.h"
+#include "common/depth_traits.h"
 #include "common/light_choices.h"
 #include "common/samplers.h"
 #include "common/units.h"
@@ -25,12 +26,6 @@ Vector3 EffectLightDirection(const HostMaths& maths, double direction_deg,
     v = Vector3{v.x * inverse, v.y * inverse, v.z * inverse};
   }
   return v;
-}
-
-// The light's colour: each channel of the sampled colour times `factor`.
-template <typename Pixel>
-RgbColor ScaledColor(const Pixel& color, double factor) {
-  return {color.red * factor, color.green * factor, color.blue * factor};
 }
 
 }  // namespace
@@ -66,25 +61,10 @@ void BuildEffectLight(EffectCall& call, const FrameValues& frame,
                            where.y * frame.scale.to_working_y,
                            (frame.h + frame.w) * height * 0.5};
 
-  // Float channels already run from 0 to 1; integer ones are also scaled by
-  // one over their full value.
-  switch (frame.depth) {
-    case PixelDepth::DEPTH_FLOAT:
-      light.color = ScaledColor(
-          SampleColorFloat(call, PARAM_LIGHT_COLOR, time, step, scale),
-          intensity);
-      break;
-    case PixelDepth::DEPTH_16:
-      light.color = ScaledColor(
-          SampleColor16(call, PARAM_LIGHT_COLOR, time, step, scale),
-          intensity * kPerChannel16);
-      break;
-    case PixelDepth::DEPTH_8:
-      light.color = ScaledColor(
-          SampleColor8(in_data, PARAM_LIGHT_COLOR, time, step, scale),
-          intensity * kPerChannel8);
-      break;
-  }
+  light.color = WithDepth(frame.depth, [&](auto traits) {
+    return traits.LightColor(call, PARAM_LIGHT_COLOR, time, step, scale,
+                             intensity);
+  });
   model.AddLight(light);
 }
 

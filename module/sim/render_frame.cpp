@@ -22,6 +22,8 @@ PF_Err ClearOutput(const EffectCall& call) {
                                    call.output);
 }
 
+}  // namespace
+
 PF_Err RenderFrame(EffectCall& call, PixelDepth depth) {
   if (call.output == nullptr || call.input == nullptr) {
     RaiseError(PF_Err_BAD_CALLBACK_PARAM);
@@ -56,20 +58,6 @@ PF_Err RenderFrame(EffectCall& call, PixelDepth depth) {
   CompleteSurfaceContext(call, frame, field_pixels, 1.0 - opacity * kPercent,
                          context);
   return RunPixelPass(call, depth, context);
-}
-
-}  // namespace
-
-PF_Err RenderFrame8(EffectCall& call) {
-  return RenderFrame(call, PixelDepth::DEPTH_8);
-}
-
-PF_Err RenderFrame16(EffectCall& call) {
-  return RenderFrame(call, PixelDepth::DEPTH_16);
-}
-
-PF_Err RenderFrameFloat(EffectCall& call) {
-  return RenderFrame(call, PixelDepth::DEPTH_FLOAT);
 }
 
 }  // namespace orbulet

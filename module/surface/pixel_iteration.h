@@ -25,12 +25,4 @@ void CompleteSurfaceContext(const EffectCall& call, const FrameValues& frame,
 PF_Err RunPixelPass(EffectCall& call, PixelDepth depth,
                     SurfaceContext& context);
 
-// The float iteration through a suite cache of its own, released before the
-// call returns (also when an error unwinds through it).
-PF_Err IterateFloatPixels(PF_InData* in_data, A_long progress_base,
-                          A_long progress_final, PF_EffectWorld* src,
-                          const PF_LRect* area, void* refcon,
-                          PF_IteratePixelFloatFunc pix_fn,
-                          PF_EffectWorld* dst);
-
 }  // namespace orbulet

@@ -1,5 +1,6 @@
 // The surface routine shared by the three pixel depths. Each depth supplies a
-// traits type that says how its pixels are sampled, read and written:
+// traits type (SurfaceDepth, in surface_depth.h) that says how its pixels are
+// sampled, read and written:
 //
 //   using Pixel = PF_Pixel / PF_Pixel16 / PF_PixelFloat;
 //   static auto Sampler(const SurfaceContext&);  // the host's area sampler
@@ -147,14 +148,6 @@ PF_Err SurfacePixel(void* refcon, A_long x, A_long y,
                                 (highest - lowest + kRimGuard));
   }
   return err;
-}
-
-// Integer-depth channel out: v <= 0 gives 0, v >= max gives max, else trunc.
-template <typename Channel, int kMax>
-Channel ClampedChannel(double v) {
-  if (v <= 0.0) return 0;
-  if (v >= kMax) return static_cast<Channel>(kMax);
-  return static_cast<Channel>(SaturatingTrunc32(v));
 }
 
 }  // namespace orbulet::surface_detail
