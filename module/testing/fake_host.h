@@ -113,7 +113,7 @@ class FakeHost {
   // Any other suite: a table the tests never call into.
   std::array<void*, 64> other_suite_{};
   std::array<PF_ParamDef*, PARAM_COUNT> param_pointers_{};
-  standalone::SuiteLedger suites_;
+  standalone::SuiteLedger suites_{true};  // always counting: tests read it
   FakeHost* previous_;
 
   friend struct FakeHostCallbacks;
