@@ -8,6 +8,7 @@
 
 #include "host/about.h"
 #include "host/depth_dispatch.h"
+#include "host/dynamic_flags.h"
 #include "common/effect_call.h"
 #include "host/global_setup.h"
 #include "common/host_error.h"

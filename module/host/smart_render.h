@@ -17,10 +17,4 @@ PF_Err PreRender(EffectCall& call, PF_PreRenderExtra& extra);
 // an input or output without pixels leaves it untouched.
 PF_Err SmartRender(EffectCall& call, PF_SmartRenderExtra& extra);
 
-// Moves each edge of rect into bounds; an empty bounds replaces rect. A
-// rectangle outside bounds ends empty on the nearest edge.
-void ClipRect(const PF_LRect& bounds, PF_LRect& rect);
-
-bool IsEmptyRect(const PF_LRect& rect);
-
 }  // namespace orbulet

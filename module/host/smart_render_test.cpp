@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/clip_rect.h"
 #include "host/depth_dispatch.h"
 #include "common/host_error.h"
 #include "common/param_index.h"

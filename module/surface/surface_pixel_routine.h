@@ -20,6 +20,7 @@
 #include "light/lighting_model.h"
 #include "surface/field_buffer.h"
 #include "common/saturating_trunc.h"
+#include "common/units.h"
 #include "surface/surface_context.h"
 
 namespace orbulet::surface_detail {
@@ -33,9 +34,9 @@ inline constexpr double kRimGuard = 0.00001;
 inline constexpr double kMarginFactor = 0.25;
 inline constexpr double kMaxMargin = 64.0;
 // Half a pixel in 16.16 fixed point: the radius of a plain one-pixel sample.
-inline constexpr double kHalfPixelFixed = 32768.0;
-// 1 / 65536: the product of two 16.16 radii back to 16.16.
-inline constexpr double kFixedProductScale = 0.0000152587890625;
+inline constexpr double kHalfPixelFixed = kFixedOne / 2;
+// The product of two 16.16 radii back to 16.16 (an exact scaling).
+inline constexpr double kFixedProductScale = 1.0 / kFixedOne;
 
 // Position of X in a layer repeated along its axis with every second copy
 // mirrored, kept `margin` away from both edges: the result lies in
