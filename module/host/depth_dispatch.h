@@ -1,8 +1,8 @@
 // Choice of the render driver by the output world's pixel format.
 #pragma once
 
-#include "effect_api.h"
 #include "common/effect_call.h"
+#include "effect_api.h"
 
 namespace orbulet {
 

@@ -2,9 +2,9 @@
 // those the current light choice uses stay active; the rest are greyed.
 #pragma once
 
-#include "effect_api.h"
 #include "common/effect_call.h"
 #include "common/param_index.h"
+#include "effect_api.h"
 
 namespace orbulet {
 

@@ -1,8 +1,8 @@
 #include "host/smart_render.h"
 
+#include "common/param_index.h"
 #include "host/clip_rect.h"
 #include "host/depth_dispatch.h"
-#include "common/param_index.h"
 
 namespace orbulet {
 namespace {

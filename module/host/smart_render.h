@@ -4,8 +4,8 @@
 // worlds out and hands them to the depth dispatch.
 #pragma once
 
-#include "effect_api.h"
 #include "common/effect_call.h"
+#include "effect_api.h"
 
 namespace orbulet {
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "common/param_index.h"
 #include "common/depth_traits.h"
 #include "common/light_choices.h"
+#include "common/param_index.h"
 #include "common/samplers.h"
 #include "common/units.h"
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "common/effect_call.h"
-#include "light/lighting_model.h"
 #include "common/frame_values.h"
+#include "light/lighting_model.h"
 
 namespace orbulet {
 

@@ -2,9 +2,9 @@
 
 #include "common/param_index.h"
 #include "common/samplers.h"
+#include "common/saturating_trunc.h"
 #include "sim/animation_modes.h"
 #include "sim/influence_map.h"
-#include "common/saturating_trunc.h"
 
 namespace orbulet {
 namespace {

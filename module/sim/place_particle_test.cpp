@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "sim/animation_modes.h"
-#include "testing/c_library_maths.h"
-#include "testing/capture_sink.h"
 #include "sim/draw_particle.h"
 #include "sim/emission_batch.h"
 #include "sim/fractal_table.h"
 #include "sim/particle_random.h"
+#include "testing/c_library_maths.h"
+#include "testing/capture_sink.h"
 
 namespace orbulet {
 namespace {

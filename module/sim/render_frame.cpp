@@ -1,11 +1,11 @@
 #include "sim/render_frame.h"
 
+#include "common/frame_values.h"
 #include "common/host_error.h"
 #include "common/param_index.h"
 #include "common/samplers.h"
 #include "common/units.h"
 #include "light/frame_lighting.h"
-#include "common/frame_values.h"
 #include "sim/simulate_particles.h"
 #include "sim/sine_table.h"
 #include "surface/field_buffer.h"

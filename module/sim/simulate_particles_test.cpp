@@ -7,12 +7,12 @@
 #include <cmath>
 #include <vector>
 
-#include "host/main_entry.h"
 #include "common/param_index.h"
 #include "common/samplers.h"
+#include "host/main_entry.h"
 #include "sim/animation_modes.h"
-#include "testing/capture_sink.h"
 #include "standalone/core/host/host.h"
+#include "testing/capture_sink.h"
 
 namespace orbulet {
 namespace {

@@ -2,9 +2,9 @@
 // running the host's iteration of the render's depth with its surface routine.
 #pragma once
 
-#include "effect_api.h"
 #include "common/effect_call.h"
 #include "common/frame_values.h"
+#include "effect_api.h"
 #include "surface/surface_context.h"
 
 namespace orbulet {

@@ -7,8 +7,8 @@
 
 #include "common/host_error.h"
 #include "host/main_entry.h"
-#include "testing/pixel_depth_of.h"
 #include "standalone/core/host/host.h"
+#include "testing/pixel_depth_of.h"
 
 namespace orbulet {
 namespace {

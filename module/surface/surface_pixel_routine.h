@@ -16,11 +16,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "common/saturating_trunc.h"
+#include "common/units.h"
 #include "effect_api.h"
 #include "light/lighting_model.h"
 #include "surface/field_buffer.h"
-#include "common/saturating_trunc.h"
-#include "common/units.h"
 #include "surface/surface_context.h"
 
 namespace orbulet::surface_detail {
