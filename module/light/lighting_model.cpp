@@ -22,6 +22,8 @@ struct LightSums {
   RgbColor specular;
 };
 
+// Summed x and y first, then z: like every expression of the shading, in a
+// fixed order, so that a frame's pixels are the same to the last bit.
 double Dot(const Vector3& a, const Vector3& b) {
   return (a.x * b.x + a.y * b.y) + a.z * b.z;
 }

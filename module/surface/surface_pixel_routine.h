@@ -88,6 +88,7 @@ PF_Err SurfacePixel(void* refcon, A_long x, A_long y,
   const double gy = (static_cast<double>(fu) - static_cast<double>(fc)) *
                     context.slope_y;
   const double c = fc;
+  // y before x, then z: the order the stored frames were made with.
   const double length = context.maths.sqrt((gy * gy + gx * gx) + c * c);
   const double k = 1.0 / (length + kNormalGuard);
   const Vector3 normal{k * gx, k * gy, k * c};
