@@ -28,8 +28,8 @@ void SetUpFrameLighting(EffectCall& call, const FrameValues& frame,
 
   // Light positions, like the particles, are measured from the output
   // buffer's first pixel.
-  model->SetPositionOffset(-(call.output->origin_x * frame.scale.to_working_x),
-                           -(call.output->origin_y * frame.scale.to_working_y));
+  model->SetPositionOffset({-(call.output->origin_x * frame.scale.to_working_x),
+                            -(call.output->origin_y * frame.scale.to_working_y)});
 
   const A_long using_choice =
       SampleInt(in_data, PARAM_LIGHT_USING, timing.current_time,

@@ -42,9 +42,8 @@ LightingModel::LightingModel(const HostMaths& maths, double ambient,
                              : specular_exponent),
       maths_(maths) {}
 
-void LightingModel::SetPositionOffset(double x, double y) {
-  offset_x_ = x;
-  offset_y_ = y;
+void LightingModel::SetPositionOffset(const Point& offset) {
+  offset_ = offset;
 }
 
 void LightingModel::AddAmbientLight(const RgbColor& color) {
@@ -77,8 +76,8 @@ void LightingModel::AddLight(const LightDescriptor& light) {
                     specular_ * ClampedBelowZero(color.green),
                     specular_ * ClampedBelowZero(color.blue)};
   entry.direction = light.direction;
-  entry.position = Vector3{light.position.x + offset_x_,
-                           light.position.y + offset_y_, light.position.z};
+  entry.position = Vector3{light.position.x + offset_.x,
+                           light.position.y + offset_.y, light.position.z};
   entry.cone_outer_cos = light.cone_outer_cos;
   entry.cone_inner_cos = light.cone_inner_cos;
   ++light_count_;

@@ -42,8 +42,7 @@ void CompleteSurfaceContext(const EffectCall& call, const FrameValues& frame,
   context.to_fixed_y = scale.to_buffer_y_fixed;
   context.slope_x = scale.to_buffer_x * kSlopeGain;
   context.slope_y = scale.to_buffer_y * kSlopeGain;
-  context.offset_x = frame.buffer_offset.x;
-  context.offset_y = frame.buffer_offset.y;
+  context.offset = frame.buffer_offset;
   context.effect_ref = call.in_data->effect_ref;
   context.samp = PF_SampPB{};
   context.samp.src = call.input;

@@ -115,8 +115,8 @@ PF_Err SurfacePixel(void* refcon, A_long x, A_long y,
     if (span_x < 1.0 || span_y < 1.0) return PF_Err_NONE;
   }
 
-  const double px = x * context.step_x + context.offset_x;
-  const double py = y * context.step_y + context.offset_y;
+  const double px = x * context.step_x + context.offset.x;
+  const double py = y * context.step_y + context.offset.y;
   const double sample_x =
       MirroredPosition(px + dx, span_x, margin_x, context.max_x);
   const double sample_y =
