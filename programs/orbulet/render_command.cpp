@@ -113,7 +113,7 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
   }
 
   EffectHost host(module_path);
-  standalone::Scene scene = LoadScene(options.scene, host.definitions());
+  standalone::Scene scene = LoadScene(options.scene, host.definitions(), options.edits);
   for (const std::string& warning : scene.warnings) {
     err << "warning: " << warning << "\n";
   }

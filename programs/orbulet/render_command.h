@@ -7,6 +7,7 @@
 #include <string>
 
 #include "effect_api.h"
+#include "standalone/scene/scene_edits.h"
 
 namespace cli {
 
@@ -18,6 +19,7 @@ struct RenderOptions {
   std::string path = "smart";             // "smart" or "plain"
   std::optional<std::string> region;      // "x0,y0,x1,y1" in layer pixels
   int threads = 0;                        // 0: every hardware thread
+  standalone::SceneEdits edits;           // --set and --size
 };
 
 // Everything the options say is checked before the first frame renders, so
