@@ -29,7 +29,7 @@ fs::path FrameFile(const fs::path& folder, int frame) {
 }  // namespace
 
 int RunDemo(const std::string& module_path, const fs::path& folder, std::ostream& out,
-            std::ostream& err) {
+            std::ostream& err, int frames) {
   EffectHost host(module_path);
   standalone::Scene scene =
       standalone::ParseScene(DemoSceneDocument(), fs::current_path(), host.definitions());
@@ -45,11 +45,11 @@ int RunDemo(const std::string& module_path, const fs::path& folder, std::ostream
   standalone::Session& session = host.session();
   ApplyScene(scene, session);
 
-  out << "Rendering the built-in demo: " << kDemoFrames << " frames, " << kDemoWidth << "x"
+  out << "Rendering the built-in demo: " << frames << " frames, " << kDemoWidth << "x"
       << kDemoHeight << ", 30 fps\n";
   std::vector<SheetFrame> sheet;
   const auto start = std::chrono::steady_clock::now();
-  for (int frame = 0; frame < kDemoFrames; ++frame) {
+  for (int frame = 0; frame < frames; ++frame) {
     const standalone::FrameResult result =
         session.RenderFrame(standalone::TimeOfFrame(frame, scene.render.rate), scene.render);
     if (result.error != PF_Err_NONE) {
@@ -71,7 +71,7 @@ int RunDemo(const std::string& module_path, const fs::path& folder, std::ostream
   char timing[64];
   std::snprintf(timing, sizeof timing, " (%.1f s)", seconds);
   out << "frames:        " << FrameFile(folder, 0).string() << " to "
-      << FrameFile(folder, kDemoFrames - 1).string() << timing << "\n";
+      << FrameFile(folder, frames - 1).string() << timing << "\n";
 
   const fs::path sheet_file = folder / "contact_sheet.png";
   WriteContactSheet(sheet, kSheetColumns, kSheetCellWidth, sheet_file);

@@ -7,11 +7,14 @@
 #include <ostream>
 #include <string>
 
+#include "demo_scene.h"
+
 namespace cli {
 
 inline constexpr const char* kDemoFolder = "orbulet-demo";
 
+// `frames` below kDemoFrames renders only the demo's first frames (for tests).
 int RunDemo(const std::string& module_path, const std::filesystem::path& folder,
-            std::ostream& out, std::ostream& err);
+            std::ostream& out, std::ostream& err, int frames = kDemoFrames);
 
 }  // namespace cli
