@@ -33,3 +33,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Contact-sheet labels and the demo's MP4 use these when present.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, ffmpeg")
 include(CPack)
+
+# The package as built here, unpacked and run (not under sanitizers, whose
+# builds are not what a package holds).
+if(ORBULET_SANITIZE STREQUAL "")
+  add_test(NAME Package.DebHoldsAWorkingInstall
+           COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-package ${CMAKE_BINARY_DIR})
+endif()
