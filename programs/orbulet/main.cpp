@@ -15,6 +15,7 @@
 #include "params_command.h"
 #include "render_command.h"
 #include "scene_command.h"
+#include "standalone/tbb_runner/tbb_parallel_for.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
   params->add_flag("--json", params_json, "One JSON object per parameter instead of a table");
 
   cli::RenderOptions render_options;
+  render_options.make_runner = &standalone::MakeTbbParallelFor;
   CLI::App* render = app.add_subcommand(
       "render", "Render frames of a scene file to images (8/16-bit PNG, float EXR)");
   render->add_option("scene", render_options.scene, "Scene file (JSON)")
