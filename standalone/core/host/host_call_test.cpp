@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "standalone/core/host/fixed_point.h"
 #include "standalone/core/host/session.h"
@@ -177,6 +179,23 @@ TEST_F(HostCallTest, ProgressAndAddParamFailAtTheirNthCall) {
     EXPECT_EQ(progress[2].current, 3);
     EXPECT_EQ(progress[2].total, 10);
   }
+}
+
+TEST_F(HostCallTest, ProgressListenerSeesEachCallAndItsAnswerCancels) {
+  std::vector<std::pair<A_long, A_long>> seen;
+  RenderSettings settings;
+  settings.progress = [&seen](A_long current, A_long total) {
+    seen.emplace_back(current, total);
+    return current >= 2;
+  };
+  HostCall call(session, 0, settings);
+  const PF_InData& in = call.in_data();
+  EXPECT_EQ(in.inter.progress(in.effect_ref, 1, 4), PF_Err_NONE);
+  EXPECT_EQ(in.inter.progress(in.effect_ref, 2, 4), PF_Interrupt_CANCEL);
+  EXPECT_EQ(seen, (std::vector<std::pair<A_long, A_long>>{{1, 4}, {2, 4}}));
+  const CallRecords progress = Filter(call.log(), CallKind::kProgress);
+  ASSERT_EQ(progress.size(), 2u);
+  EXPECT_EQ(progress[1].result, PF_Interrupt_CANCEL);
 }
 
 TEST_F(HostCallTest, WorldsArePaddedTrackedAndKeptWhenDisposed) {

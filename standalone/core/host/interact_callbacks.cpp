@@ -82,6 +82,8 @@ PF_Err Progress(PF_ProgPtr effect_ref, A_long current, A_long total) {
     record.result = state.faults.progress_cancel.code != PF_Err_NONE
                         ? state.faults.progress_cancel.code
                         : PF_Interrupt_CANCEL;
+  } else if (state.settings.progress && state.settings.progress(current, total)) {
+    record.result = PF_Interrupt_CANCEL;
   }
   return state.log.Add(std::move(record));
 }

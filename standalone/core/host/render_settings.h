@@ -2,6 +2,7 @@
 // downsampling, pixel aspect, shutter, interface version and render path.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -47,6 +48,11 @@ struct RenderSettings {
   std::optional<PF_LRect> region;
   // What an output world holds before the module writes it.
   PF_Pixel output_prefill{0, 0, 0, 0};
+  // Told of each progress call the module makes (its current and total, on
+  // the rendering thread); answering true interrupts the call with
+  // PF_Interrupt_CANCEL, as a host does when its user moves on before the
+  // frame is done. A fault plan's progress_cancel is answered first.
+  std::function<bool(A_long current, A_long total)> progress;
 };
 
 A_long TimeStepOf(const RenderSettings& settings);
