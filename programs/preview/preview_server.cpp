@@ -87,7 +87,7 @@ void SetCommonHeaders(httplib::Response& res) {
   res.set_header("X-Content-Type-Options", "nosniff");
   res.set_header("Referrer-Policy", "no-referrer");
   res.set_header("Content-Security-Policy",
-                 "default-src 'self'; img-src 'self' blob:; connect-src 'self'; "
+                 "default-src 'self'; img-src 'self' blob:; connect-src 'self' blob:; "
                  "frame-ancestors 'none'");
 }
 
