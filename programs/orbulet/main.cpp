@@ -12,6 +12,7 @@
 #include "params_command.h"
 #include "preview_command.h"
 #include "render_command.h"
+#include "standalone/tbb_runner/tbb_parallel_for.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"orbulet - drive the VQ Orbulet effect module from the command line"};
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   params->add_flag("--json", params_json, "One JSON object per parameter instead of a table");
 
   cli::RenderOptions render_options;
+  render_options.make_runner = &standalone::MakeTbbParallelFor;
   CLI::App* render = app.add_subcommand(
       "render", "Render frames of a scene file to images (8/16-bit PNG, float EXR)");
   render->add_option("scene", render_options.scene, "Scene file (JSON)")
@@ -64,6 +66,7 @@ int main(int argc, char** argv) {
       ->check(CLI::ExistingFile);
 
   preview::PreviewOptions preview_options;
+  preview_options.make_runner = &standalone::MakeTbbParallelFor;
   CLI::App* preview_app = app.add_subcommand(
       "preview", "Serve a live effect-controls panel for a scene to a browser, on 127.0.0.1");
   preview_app->add_option("scene", preview_options.scene, "Scene file (JSON), saved back by the panel")

@@ -10,6 +10,7 @@ namespace preview {
 int RunPreview(const std::string& module_path, const PreviewOptions& options, std::ostream& out) {
   EventFeed feed;
   PreviewSession session(module_path, options.scene, options.out_dir, feed);
+  session.SetParallelFor(options.make_runner(0));
   PreviewServer server(session, feed, MakeAccessToken());
   server.Bind();
   out << "Effect controls for " << options.scene << " at\n  " << server.Url()

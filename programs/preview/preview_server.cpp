@@ -116,6 +116,8 @@ std::string PreviewServer::Url() const {
 
 void PreviewServer::Run() { server_->listen_after_bind(); }
 
+bool PreviewServer::serving() const { return server_->is_running(); }
+
 void PreviewServer::Stop() {
   feed_.Close();
   server_->stop();

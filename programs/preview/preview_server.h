@@ -47,6 +47,9 @@ class PreviewServer {
   std::string Url() const;
   // Serves until Stop(), from any thread.
   void Run();
+  // Whether Run() has started listening: a Stop() before that point would
+  // find nothing to stop, so a thread that starts Run() waits for this.
+  bool serving() const;
   void Stop();
 
  private:

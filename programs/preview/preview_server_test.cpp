@@ -50,6 +50,7 @@ class PreviewServerTest : public ::testing::Test {
     server = std::make_unique<PreviewServer>(*session, feed, kToken);
     port = server->Bind();
     serving = std::thread([this] { server->Run(); });
+    while (!server->serving()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ~PreviewServerTest() override {
     server->Stop();

@@ -76,6 +76,11 @@ PreviewSession::PreviewSession(const std::string& module_path, fs::path scene_fi
 
 PreviewSession::~PreviewSession() { StopRangeThread(); }
 
+void PreviewSession::SetParallelFor(std::shared_ptr<const standalone::ParallelFor> runner) {
+  std::lock_guard module(gate_.module_mutex());
+  host_.session().SetParallelFor(std::move(runner));
+}
+
 void PreviewSession::InstallScene(std::unique_ptr<standalone::Scene> scene,
                                   nlohmann::json document) {
   standalone::Session& session = host_.session();

@@ -24,6 +24,7 @@
 #include "event_feed.h"
 #include "render_gate.h"
 #include "standalone/core/host/render_settings.h"
+#include "standalone/core/pixels/parallel_for.h"
 #include "standalone/scene/scene.h"
 
 namespace preview {
@@ -58,6 +59,10 @@ class PreviewSession {
   ~PreviewSession();
   PreviewSession(const PreviewSession&) = delete;
   PreviewSession& operator=(const PreviewSession&) = delete;
+
+  // The runner of the pixel rows (the host core's own until set); call
+  // before serving.
+  void SetParallelFor(std::shared_ptr<const standalone::ParallelFor> runner);
 
   // Everything the panel is built from: {"controls", "states", "flags",
   // "scene": {"width", "height", "fps": [scale, step], "frames", "depth",
