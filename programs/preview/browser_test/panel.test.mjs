@@ -218,7 +218,9 @@ test('the effect-controls panel in Chromium', async (t) => {
     const radius = '[data-control="Radius X"]';
     await page.click(`${radius} .stopwatch`);  // a key at frame 0 with the current value
     await page.waitForFunction(() => document.querySelectorAll('#key-marks .key-mark').length === 1);
+    const before = await shownSerial(page);
     await page.fill('#scrubber', '20');
+    await waitForPicture(page, before, { frame: 20 });
     await page.fill(`${radius} input[type=number]`, '24');
     await page.press(`${radius} input[type=number]`, 'Enter');  // a keyed control takes a key here
     await page.waitForFunction(() => document.querySelectorAll('#key-marks .key-mark').length === 2);

@@ -12,6 +12,12 @@ const element = (tag, props = {}, ...children) => {
   return node;
 };
 
+// A value arriving from the server never overwrites a field the user is
+// typing in or a slider being dragged.
+function showIn(input, text) {
+  if (document.activeElement !== input) input.value = text;
+}
+
 // Sliders show percent-displayed values times 100, with the slider's
 // precision; the scene keeps the module's own units.
 function sliderUnits(control) {
@@ -53,8 +59,8 @@ function sliderEditor(control, emit) {
     editor,
     inputs: [number, range],
     show(value) {
-      number.value = String(units.toShown(value));
-      range.value = String(units.toShown(value));
+      showIn(number, String(units.toShown(value)));
+      showIn(range, String(units.toShown(value)));
     },
   };
 }
@@ -71,7 +77,7 @@ function angleEditor(control, emit) {
     inputs: [number],
     dial: dial.element,
     show(value) {
-      number.value = String(value);
+      showIn(number, String(value));
       dial.show(value);
     },
   };
@@ -85,7 +91,7 @@ function colorEditor(control, emit) {
   return {
     editor: element('div', { className: 'editor' }, picker),
     inputs: [picker],
-    show(value) { picker.value = value.toLowerCase(); },
+    show(value) { showIn(picker, value.toLowerCase()); },
   };
 }
 
@@ -99,8 +105,8 @@ function pointEditor(control, emit) {
     editor: element('div', { className: 'editor' }, x, y),
     inputs: [x, y],
     show(value) {
-      x.value = String(Math.round(value[0] * 10) / 10);
-      y.value = String(Math.round(value[1] * 10) / 10);
+      showIn(x, String(Math.round(value[0] * 10) / 10));
+      showIn(y, String(Math.round(value[1] * 10) / 10));
     },
   };
 }
@@ -119,7 +125,7 @@ function popupEditor(control, emit) {
   return {
     editor: element('div', { className: 'editor' }, select),
     inputs: [select],
-    show(value) { select.value = String(value); },
+    show(value) { showIn(select, String(value)); },
   };
 }
 
