@@ -276,6 +276,7 @@ test('the effect-controls panel in Chromium', async (t) => {
 
   if (options.screenshots) {
     mkdirSync(options.screenshots, { recursive: true });
+    await page.setViewportSize({ width: 1480, height: 1240 });
     await page.screenshot({ path: path.join(options.screenshots, 'preview_panel.png') });
   }
   assert.deepEqual(pageErrors, []);
