@@ -14,6 +14,7 @@
 #include "flat_command.h"
 #include "module_path.h"
 #include "params_command.h"
+#include "preview_command.h"
 #include "render_command.h"
 #include "scene_command.h"
 #include "standalone/tbb_runner/tbb_parallel_for.h"
@@ -147,6 +148,17 @@ int main(int argc, char** argv) {
       ->required();
   flat->add_option("--out", flat_options.out, "Folder for NAME.flat and NAME.layer")->required();
 
+  preview::PreviewOptions preview_options;
+  preview_options.make_runner = &standalone::MakeTbbParallelFor;
+  CLI::App* preview_app = app.add_subcommand(
+      "preview", "Serve a live effect-controls panel for a scene to a browser, on 127.0.0.1");
+  preview_app->add_option("scene", preview_options.scene, "Scene file (JSON), saved back by the panel")
+      ->required()
+      ->check(CLI::ExistingFile);
+  preview_app->add_option("--out-dir", preview_options.out_dir,
+                      "Folder for the panel's range renders (frame_####.png, .exr for float)")
+      ->capture_default_str();
+
   CLI11_PARSE(app, argc, argv);
 
   const int hardware_threads = static_cast<int>(std::thread::hardware_concurrency());
@@ -165,6 +177,7 @@ int main(int argc, char** argv) {
     if (*about) return cli::RunAbout(module_path, std::cout);
     if (*params) return cli::RunParams(module_path, params_json, std::cout);
     if (*render) return cli::RunRender(module_path, render_options, std::cout, std::cerr);
+    if (*preview_app) return preview::RunPreview(module_path, preview_options, std::cout);
     if (*controls) return cli::RunControls(module_path, controls_scene, std::cout, std::cerr);
     if (*flat) return cli::RunFlat(module_path, flat_options, std::cout, std::cerr);
   } catch (const std::exception& error) {
