@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "effect_host.h"
-#include "frame_pattern.h"
+#include "frame_list.h"
 #include "standalone/scene/flat_scene_writer.h"
 #include "standalone/scene/scene.h"
 
@@ -12,14 +12,13 @@ namespace cli {
 
 int RunFlat(const std::string& module_path, const FlatOptions& options, std::ostream& out,
             std::ostream& err) {
-  FrameRange range;
+  std::vector<A_long> frames;
   try {
-    range = FrameRange::Parse(options.frames);
+    const FrameList list = FrameList::Parse(options.frames);
+    frames.assign(list.frames().begin(), list.frames().end());
   } catch (const std::invalid_argument& error) {
     throw CommandError(std::string("--frames: ") + error.what());
   }
-  std::vector<A_long> frames;
-  for (int frame = range.first; frame <= range.last; ++frame) frames.push_back(frame);
 
   // The module's own parameter names resolve the scene's parameters.
   EffectHost host(module_path);
