@@ -22,10 +22,11 @@ std::string Decimals(double value, int precision) {
   return text;
 }
 
-// A fraction as short as it reads exactly enough: 0.2, 0.46875.
+// Digits enough that a host handing the fraction back as written gets the
+// same 16.16 slider value: 0.2, 0.46875, 0.6666666667.
 std::string Fraction(double value) {
   char text[48];
-  std::snprintf(text, sizeof text, "%.6g", value);
+  std::snprintf(text, sizeof text, "%.10g", value);
   return text;
 }
 

@@ -14,6 +14,10 @@ namespace {
 constexpr int kTimeKey = -1;
 constexpr int kRenderKey = -2;
 
+// Times below this, in any unit, are no times: a host's "no timestamp"
+// value scaled to its unit (ffmpeg: INT64_MIN times the time base).
+constexpr double kTimelessBelow = -1e12;
+
 std::string Number(double value) {
   char text[48];
   std::snprintf(text, sizeof text, "%.10g", value);
@@ -257,13 +261,7 @@ void FilterInstance::Update(double time, const std::uint32_t* input, std::uint32
     settings.rate = rate_;
     unit = unit_;
   }
-  bool clamped = false;
-  const A_long module_time = ModuleTime(time, unit, settings.rate, clamped);
-  if (clamped) {
-    // Said once: the same message for every such frame.
-    Warn(kTimeKey, "frame times before 0 or beyond the effect's 32-bit times render at the "
-                   "nearest time the effect has");
-  }
+  const A_long module_time = TimeOf(time, unit, settings.rate);
   std::string failure;
   try {
     session_->SetInputLayer(WorldFromRgba(input, width_, height_));
@@ -285,6 +283,27 @@ void FilterInstance::Update(double time, const std::uint32_t* input, std::uint32
     Warn(kRenderKey, "a frame was not rendered (" + failure + "); passing the input through");
   }
   PassThrough(input, output);
+}
+
+A_long FilterInstance::TimeOf(double time, TimeUnit unit, const standalone::FrameRate& rate) {
+  bool clamped = false;
+  if (std::isnan(time) || time < kTimelessBelow) {
+    double counted = 0;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      counted = static_cast<double>(counted_frames_++);
+    }
+    Warn(kTimeKey, "the host gives frames no time (ffmpeg 5.1 does for frames whose width is not "
+                   "a multiple of 64 pixels); frames are counted from the first instead");
+    return ModuleTime(counted * rate.step / rate.scale, TimeUnit::kSeconds, rate, clamped);
+  }
+  const A_long module_time = ModuleTime(time, unit, rate, clamped);
+  if (clamped) {
+    // Said once: the same message for every such frame.
+    Warn(kTimeKey, "frame times before 0 or beyond the effect's 32-bit times render at the "
+                   "nearest time the effect has");
+  }
+  return module_time;
 }
 
 void FilterInstance::PassThrough(const std::uint32_t* input, std::uint32_t* output) const {

@@ -53,7 +53,8 @@ class FilterInstance {
 
   // `time` in the Time Unit control's unit. A sliced instance, a frame the
   // module fails to render or a missing input passes the input through
-  // unchanged (and says so once).
+  // unchanged (and says so once). Frames a host sends without a time (NaN,
+  // or its "no timestamp" value) are counted from the first instead.
   void Update(double time, const std::uint32_t* input, std::uint32_t* output);
 
  private:
@@ -65,6 +66,7 @@ class FilterInstance {
   // accepted value clears the key.
   void Warn(int key, const std::string& message);
   void Accepted(int key);
+  A_long TimeOf(double time, TimeUnit unit, const standalone::FrameRate& rate);
   void PassThrough(const std::uint32_t* input, std::uint32_t* output) const;
   void ReportSliced();
 
@@ -82,6 +84,7 @@ class FilterInstance {
   std::vector<std::string> texts_;  // strings handed out, per control
   std::map<int, std::string> said_;
   bool sliced_reported_ = false;
+  long long counted_frames_ = 0;  // frames rendered without a host time
 };
 
 }  // namespace orbulet_frei0r
