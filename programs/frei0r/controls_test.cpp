@@ -4,7 +4,7 @@
 
 #include <cstring>
 #include <fstream>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -94,7 +94,6 @@ TEST(ControlsTest, SliderExplanationsGiveTheRangeAndTheDefaultsFraction) {
 TEST(ControlsTest, TheReadmeListsTheControlsInOrder) {
   std::ifstream readme(std::string(ORBULET_SOURCE_DIR) + "/README.md");
   ASSERT_TRUE(readme) << "README.md";
-  const std::regex row(R"(^\| (\d+) \| ([^|]+?) \|)");
   std::vector<std::string> listed;
   bool in_list = false;
   for (std::string line; std::getline(readme, line);) {
@@ -102,9 +101,15 @@ TEST(ControlsTest, TheReadmeListsTheControlsInOrder) {
       in_list = true;
     } else if (in_list && line.rfind("#", 0) == 0) {
       break;
-    } else if (std::smatch match; in_list && std::regex_search(line, match, row)) {
-      EXPECT_EQ(std::stoul(match[1].str()), listed.size()) << line;
-      listed.push_back(match[2].str());
+    } else if (in_list && line.rfind("| ", 0) == 0) {
+      // | position | name | type | values |
+      std::istringstream cells(line.substr(2));
+      std::string position, name;
+      std::getline(cells, position, '|');
+      std::getline(cells, name, '|');
+      if (position.find_first_not_of("0123456789 ") != std::string::npos) continue;  // heading
+      EXPECT_EQ(std::stoul(position), listed.size()) << line;
+      listed.push_back(name.substr(1, name.size() - 2));  // one space each side
     }
   }
   EXPECT_EQ(listed, Names(TestCatalog()->controls));
