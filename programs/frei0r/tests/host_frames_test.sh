@@ -7,7 +7,8 @@
 #
 # CASE: ffmpeg (the defaults), ffmpeg-controls (positional values),
 # ffmpeg-untimed (a width ffmpeg 5.1 sends without frame times), melt or
-# gstreamer (the time unit set to seconds, values by name). FILTER_DIR holds
+# gstreamer (the time unit set to seconds, values by name), melt-sliced
+# (MLT slicing frames: they must pass through unchanged, with the reason). FILTER_DIR holds
 # orbulet.so and the module; ORBULET is the command.
 set -euo pipefail
 
@@ -52,7 +53,7 @@ case $case_name in
       -vf "frei0r=orbulet:30|ms|0.1|0.1|0.25|0.75|0.75|0.4|0.6|0.5|0.75|0|0.5|Twirl" \
       -frames:v "$frames" -c:v png -pix_fmt rgba -start_number 0 out_%02d.png
     ;;
-  melt)
+  melt | melt-sliced)
     scene_params='{"Animation": "Vortex", "Producer": [192, 180], "Light Color": "#FF8000"}'
     # A lossless RGBA clip of the same frames, and a profile of its size and
     # rate, so that MLT neither converts nor scales them.
@@ -70,10 +71,25 @@ display_aspect_num=16
 display_aspect_den=9
 colorspace=709
 PROFILE
+    slicing=()
+    if [[ $case_name == melt-sliced ]]; then
+      # MLT slices no further than it has cores.
+      if (($(nproc) < 2)); then
+        echo "melt-sliced: MLT does not slice frames on one core" >&2
+        exit 77
+      fi
+      slicing=(threads=2)
+    fi
     melt -quiet -profile ./profile clip.mov out=$((frames - 1)) \
-      -filter frei0r.orbulet 1=s Animation=Vortex 4=0.3 "Light Color=#ff8000" \
+      -filter frei0r.orbulet 1=s Animation=Vortex 4=0.3 "Light Color=#ff8000" "${slicing[@]}" \
       -consumer avformat:out_%02d.png vcodec=png pix_fmt=rgba start_number=0 >melt.log 2>&1 ||
       { cat melt.log; exit 1; }
+    if [[ $case_name == melt-sliced ]]; then
+      grep -q "splits frames into slices of 640x180" melt.log ||
+        { echo "melt-sliced: the filter did not say the frames were sliced:" >&2; cat melt.log >&2; exit 1; }
+      # Passed through: the references are the input frames themselves.
+      for n in "${compared[@]}"; do cp "in_$(printf '%02d' "$n").png" "ref_$(printf '%02d' "$n").png"; done
+    fi
     ;;
   gstreamer)
     scene_params='{"Animation": "Fire", "Birth Rate": 2.5, "Producer": [320, 288]}'
@@ -96,10 +112,12 @@ for n in "${compared[@]}"; do
     status=1
     continue
   fi
-  printf '{"input": "in_%s.png", "fps": 30, "params": %s}\n' "$frame" "$scene_params" >scene_$frame.json
-  "$orbulet" render scene_$frame.json --frames "$n" --out ref_##.png >/dev/null
+  if [[ $case_name != melt-sliced ]]; then
+    printf '{"input": "in_%s.png", "fps": 30, "params": %s}\n' "$frame" "$scene_params" >scene_$frame.json
+    "$orbulet" render scene_$frame.json --frames "$n" --out ref_##.png >/dev/null
+  fi
   if ! idiff out_$frame.png ref_$frame.png >idiff.log 2>&1; then
-    echo "$case_name: frame $n differs from orbulet render:" >&2
+    echo "$case_name: frame $n differs from its reference (orbulet render, or the input when passed through):" >&2
     cat idiff.log >&2
     status=1
   fi
