@@ -11,11 +11,12 @@
 #include "bench/bench_layer.h"
 #include "host/main_entry.h"
 #include "light/effect_light.h"
-#include "light/test_frame.h"
+#include "testing/pixel_depth_of.h"
 #include "standalone/core/host/host.h"
 #include "standalone/tbb_runner/tbb_parallel_for.h"
 #include "surface/field_buffer.h"
 #include "surface/pixel_iteration.h"
+#include "surface/stamp_blob.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ using standalone::OwnedWorld;
 // Blobs of the sizes the default parameters give on an HD layer, merging
 // into larger surfaces in places, so the pass meets interior, rim and empty
 // pixels.
-void StampBlobs(const PF_InData& in_data, OwnedWorld& field_world) {
+void StampBlobs(const orbulet::FrameValues& frame, OwnedWorld& field_world) {
   orbulet::FieldBuffer field = orbulet::FieldBuffer::Over(*field_world.world());
   for (A_long y = 0; y < field.height; ++y) {
     float* row = field.Row(y);
@@ -35,9 +36,10 @@ void StampBlobs(const PF_InData& in_data, OwnedWorld& field_world) {
   std::uniform_real_distribution<double> x(0, field.width), y(0, field.height);
   std::uniform_real_distribution<double> radius(20, 60), move(-20, 20);
   for (int i = 0; i < 600; ++i) {
-    const orbulet::BlobPoint a{x(random), y(random), 0};
-    const orbulet::BlobPoint b{a.x + move(random), a.y + move(random), 0};
-    orbulet::StampBlob(in_data, a, b, 0.5, radius(random), field);
+    const orbulet::Point a{x(random), y(random)};
+    const orbulet::Point b{a.x + move(random), a.y + move(random)};
+    orbulet::StampBlob(frame.maths, frame.scale, a, b, 0.5, radius(random),
+                       field);
   }
 }
 
@@ -56,7 +58,6 @@ void BM_PixelPass(benchmark::State& state) {
   OwnedWorld output = OwnedWorld::Make(host.input().width(),
                                        host.input().height(), depth);
   OwnedWorld field = OwnedWorld::Make(output.width(), output.height(), Depth::k8);
-  StampBlobs(host.in_data(), field);
 
   orbulet::EffectCall call(&host.in_data(), &host.out_data(), host.params(),
                            output.world());
@@ -64,6 +65,7 @@ void BM_PixelPass(benchmark::State& state) {
   const orbulet::PixelDepth pixel_depth = orbulet::testing::PixelDepthOf(depth);
   const orbulet::FrameValues frame =
       orbulet::MakeFrameValues(call, pixel_depth);
+  StampBlobs(frame, field);
   orbulet::SurfaceContext context;
   orbulet::BeginSurfaceContext(call, pixel_depth, context);
   orbulet::SetUpFrameLighting(call, frame, context.model);

@@ -1,6 +1,7 @@
 #include "host/depth_dispatch.h"
 
-#include "host/host_error.h"
+#include "common/host_error.h"
+#include "common/suite_cache.h"
 #include "sim/render_frame.h"
 
 namespace orbulet {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "host/param_index.h"
+#include "common/param_index.h"
 #include "standalone/core/host/host.h"
 
 namespace orbulet {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "host/depth_dispatch.h"
-#include "host/host_error.h"
-#include "host/param_index.h"
-#include "host/testing/fake_host.h"
+#include "common/host_error.h"
+#include "common/param_index.h"
+#include "testing/fake_host.h"
 
 namespace orbulet {
 namespace {

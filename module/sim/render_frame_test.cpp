@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/main_entry.h"
-#include "host/param_index.h"
+#include "common/param_index.h"
 #include "standalone/core/host/field_world.h"
 #include "standalone/core/host/host.h"
 

@@ -9,7 +9,6 @@
 #include "frame_pattern.h"
 #include "standalone/core/host/field_world.h"
 #include "standalone/image_io/image_file.h"
-#include "standalone/tbb_runner/tbb_parallel_for.h"
 #include "standalone/scene/scene.h"
 #include "timing_report.h"
 
@@ -128,7 +127,7 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
   standalone::Session& session = host.session();
   ApplyScene(scene, session);
   if (options.threads > 0) {
-    session.SetParallelFor(standalone::MakeTbbParallelFor(options.threads));
+    session.SetParallelFor(options.make_runner(options.threads));
   }
 
   TimingReport timing;

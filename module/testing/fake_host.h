@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "effect_api.h"
-#include "host/param_index.h"
+#include "common/param_index.h"
 
 namespace orbulet::testing {
 
