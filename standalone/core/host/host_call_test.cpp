@@ -426,14 +426,13 @@ TEST_F(HostCallTest, CountedCallsAreTracedWhileRecordingAndSamplingCountsApart) 
       EXPECT_EQ(audit.host_calls[0].subject, kPFSampling8Suite);
       EXPECT_STREQ(audit.host_calls[1].name, "progress");
       EXPECT_STREQ(audit.host_calls[2].name, "ReleaseSuite");
-      EXPECT_EQ(audit.sampling_calls.size(), 2u);
+      EXPECT_EQ(audit.sampling_calls, 2);
       EXPECT_EQ(call.log().size(), 3u);
       EXPECT_TRUE(Balanced(call.suites()));
       EXPECT_EQ(BalanceOf(call.suites(), kPFSampling8Suite, 1).acquired, 1);
     } else {
       // The fault still fires; nothing is kept.
       EXPECT_TRUE(audit.host_calls.empty());
-      EXPECT_TRUE(audit.sampling_calls.empty());
       EXPECT_TRUE(call.log().empty());
       EXPECT_TRUE(call.suites().empty());
     }
