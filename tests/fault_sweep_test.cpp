@@ -189,6 +189,9 @@ class FaultSweepTest : public ::testing::TestWithParam<Row> {};
 TEST_P(FaultSweepTest, EveryFailingHostCallIsHandled) {
   const Row& row = GetParam();
   const SweepReport report = Sweep(TargetOf(row));
+  RecordProperty("host_calls", report.host_calls);
+  RecordProperty("sampling_calls", report.sampling_calls);
+  RecordProperty("runs", report.runs);
   for (const std::string& failure : report.failures) ADD_FAILURE() << failure;
   if (row.command == SweptCommand::kRender && row.scene->longevity_seconds > 0) {
     EXPECT_GT(report.visible_pixels, 0) << "the scene rendered no blob";
