@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
                      "(e.g. linear) and tag them with it");
   render->add_option("--compression", render_options.compression,
                      "PNG: zlib level 0-9 (default 3, unfiltered); EXR: none, rle, zip, zips "
-                     "(default), piz or pxr24; TIFF: none, lzw, zip (default) or packbits");
+                     "(default) or piz; TIFF: none, lzw, zip (default) or packbits");
   render->add_flag("--half", render_options.half, "EXR: write 16-bit half floats");
   render->add_option("--over", render_options.over,
                      "Composite onto #RRGGBB or onto the input layer (input) for previews");
