@@ -83,7 +83,8 @@ fs::path CheckedImagePath(const JsonField& input, const fs::path& scene_dir) {
 
 }  // namespace
 
-OwnedWorld ReadInputLayer(const JsonField& document, const std::filesystem::path& scene_dir) {
+OwnedWorld ReadInputLayer(const JsonField& document, const std::filesystem::path& scene_dir,
+                          std::shared_ptr<const LayerSequence>* sequence) {
   const std::optional<A_long> width = ReadSide(document, "width");
   const std::optional<A_long> height = ReadSide(document, "height");
   const auto solid = [&](PF_Pixel color) {
@@ -112,7 +113,13 @@ OwnedWorld ReadInputLayer(const JsonField& document, const std::filesystem::path
   }
   OwnedWorld layer;
   try {
-    layer = ReadImageFile(CheckedImagePath(input, scene_dir));
+    const std::filesystem::path name = scene_dir / input.String();
+    if (std::shared_ptr<const LayerSequence> frames = OpenLayerSequence(name)) {
+      layer = frames->First().Clone();
+      if (sequence != nullptr) *sequence = std::move(frames);
+    } else {
+      layer = ReadImageFile(CheckedImagePath(input, scene_dir));
+    }
   } catch (const ImageFileError& error) {
     input.Refuse(error.what());
   } catch (const std::bad_alloc&) {
