@@ -21,8 +21,9 @@
 
 namespace {
 
-// Far beyond any machine's hardware threads; more only exhaust the thread
-// library.
+// Far beyond any machine's hardware threads (--threads, --jobs); more only
+// exhaust the thread library. A range check also keeps CLI11 from printing
+// the double's whole range in its message.
 constexpr int kMaxThreads = 1024;
 
 // --set and --size, shared by the commands that read a scene.
@@ -108,7 +109,7 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   render->add_option("--jobs", render_options.jobs,
                      "Frames rendered at once (0: one per hardware thread)")
-      ->check(CLI::NonNegativeNumber)
+      ->check(CLI::Range(0, kMaxThreads))
       ->capture_default_str();
   render->add_flag("--quiet", render_options.quiet, "No progress and no per-file lines");
   render->add_option("--alpha", render_options.alpha,
