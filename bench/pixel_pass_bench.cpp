@@ -10,13 +10,13 @@
 
 #include "bench/bench_layer.h"
 #include "host/main_entry.h"
-#include "light/effect_light.h"
-#include "testing/pixel_depth_of.h"
+#include "light/frame_lighting.h"
 #include "standalone/core/host/host.h"
 #include "standalone/tbb_runner/tbb_parallel_for.h"
 #include "surface/field_buffer.h"
 #include "surface/pixel_iteration.h"
 #include "surface/stamp_blob.h"
+#include "testing/pixel_depth_of.h"
 
 namespace {
 

@@ -1,0 +1,67 @@
+#include "demo_command.h"
+
+#include <iostream>
+#include <numeric>
+#include <thread>
+#include <vector>
+
+#include "effect_host.h"
+#include "interrupt_signals.h"
+#include "program_on_path.h"
+#include "render_pipeline.h"
+#include "standalone/image_io/image_format.h"
+#include "standalone/scene/scene.h"
+
+namespace cli {
+
+namespace fs = std::filesystem;
+
+int RunDemo(const std::string& module_path, const fs::path& folder, std::ostream& out,
+            std::ostream& err, int frames) {
+  EffectHost host(module_path);
+  standalone::Scene scene =
+      standalone::ParseScene(DemoSceneDocument(), fs::current_path(), host.definitions());
+  scene.layer = DemoLayer();
+  for (const std::string& warning : scene.warnings) {
+    err << "warning: demo scene: " << warning << "\n";
+  }
+
+  RenderPlan plan(standalone::FramePattern::Parse((folder / "frame_####.png").string()));
+  plan.module_path = module_path;
+  plan.scene = &scene;
+  plan.settings = scene.render;
+  plan.frames.resize(static_cast<std::size_t>(frames));
+  std::iota(plan.frames.begin(), plan.frames.end(), 0);
+  plan.out_format = standalone::FormatOfPath(plan.out.Format(0));
+  plan.contact_sheet = folder / "contact_sheet.png";
+  const bool ffmpeg = FindOnPath("ffmpeg").has_value();
+  if (ffmpeg) plan.video = folder / "demo.mp4";
+  plan.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  plan.parallel = standalone::MakeParallelFor(0);
+  plan.progress = &out == &std::cout && StdoutIsTerminal() ? ProgressStyle::kBar
+                                                          : ProgressStyle::kQuiet;
+
+  out << "Rendering the built-in demo: " << frames << " frames, " << kDemoWidth << "x"
+      << kDemoHeight << ", 30 fps, into " << folder.string() << "/\n";
+  const InterruptSignals signals;
+  const RenderOutcome outcome = RenderFrames(plan, out);
+  if (outcome.signal != 0) {
+    err << "orbulet: interrupted (signal " << outcome.signal << "): " << outcome.written << " of "
+        << frames << " frames written\n";
+    return 128 + outcome.signal;
+  }
+  if (!outcome.failure.empty()) {
+    throw CommandError(outcome.failure);
+  }
+  out << "frames:        " << plan.out.Format(0) << " to " << plan.out.Format(frames - 1) << "\n"
+      << "contact sheet: " << plan.contact_sheet->string() << "\n";
+  if (ffmpeg) {
+    out << "video:         " << plan.video->string() << "\n";
+  } else {
+    out << "video:         none; install ffmpeg for an MP4 (apt-get install ffmpeg)\n";
+  }
+  out << "rendered " << outcome.timing.Summary(outcome.elapsed_s) << "\n";
+  return 0;
+}
+
+}  // namespace cli
