@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "bench/bench_layer.h"
-#include "host/param_index.h"
+#include "common/param_index.h"
 #include "standalone/core/host/host.h"
 #include "standalone/tbb_runner/tbb_parallel_for.h"
 

@@ -18,12 +18,13 @@
 #include "bench/bench_layer.h"
 #include "host/main_entry.h"
 #include "light/effect_light.h"
-#include "light/test_frame.h"
 #include "standalone/core/host/host.h"
 #include "standalone/core/pixels/sampling_suites.h"
 #include "standalone/tbb_runner/tbb_parallel_for.h"
 #include "surface/field_buffer.h"
 #include "surface/pixel_iteration.h"
+#include "surface/stamp_blob.h"
+#include "testing/pixel_depth_of.h"
 
 namespace {
 
@@ -33,15 +34,16 @@ using standalone::OwnedWorld;
 // Blobs of the sizes the default parameters give on an HD layer, merging
 // into larger surfaces in places, so the pass meets interior, rim and empty
 // pixels.
-void StampBlobs(const PF_InData& in_data, OwnedWorld& field_world) {
+void StampBlobs(const orbulet::FrameValues& frame, OwnedWorld& field_world) {
   orbulet::FieldBuffer field = orbulet::FieldBuffer::Over(*field_world.world());
   std::mt19937 random(11);
   std::uniform_real_distribution<double> x(0, field.width), y(0, field.height);
   std::uniform_real_distribution<double> radius(20, 60), move(-20, 20);
   for (int i = 0; i < 600; ++i) {
-    const orbulet::BlobPoint a{x(random), y(random), 0};
-    const orbulet::BlobPoint b{a.x + move(random), a.y + move(random), 0};
-    orbulet::StampBlob(in_data, a, b, 0.5, radius(random), field);
+    const orbulet::Point a{x(random), y(random)};
+    const orbulet::Point b{a.x + move(random), a.y + move(random)};
+    orbulet::StampBlob(frame.maths, frame.scale, a, b, 0.5, radius(random),
+                       field);
   }
 }
 
@@ -69,13 +71,13 @@ class Pass {
         session_, standalone::TimeOfFrame(60, settings_.rate), settings_);
     output_ = OwnedWorld::Make(host_->input().width(), host_->input().height(), depth);
     field_ = OwnedWorld::Make(output_.width(), output_.height(), Depth::k8);
-    ClearField(field_);
-    if (field_kind == Field::kBlobs) StampBlobs(host_->in_data(), field_);
 
     call_ = std::make_unique<orbulet::EffectCall>(&host_->in_data(), &host_->out_data(),
                                                   host_->params(), output_.world());
     call_->input = host_->input().world();
     const orbulet::FrameValues frame = orbulet::MakeFrameValues(*call_, depth_);
+    ClearField(field_);
+    if (field_kind == Field::kBlobs) StampBlobs(frame, field_);
     orbulet::BeginSurfaceContext(*call_, depth_, context_);
     orbulet::SetUpFrameLighting(*call_, frame, context_.model);
     orbulet::CompleteSurfaceContext(*call_, frame, *field_.world(), 0.0, context_);

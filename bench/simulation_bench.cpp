@@ -7,9 +7,9 @@
 
 #include "bench/bench_layer.h"
 #include "host/main_entry.h"
-#include "host/param_index.h"
-#include "host/samplers.h"
-#include "sim/frame_values.h"
+#include "common/param_index.h"
+#include "common/samplers.h"
+#include "common/frame_values.h"
 #include "sim/simulate_particles.h"
 #include "sim/sine_table.h"
 #include "standalone/core/host/host.h"
@@ -40,7 +40,7 @@ void SimulateFrame(benchmark::State& state, double birth_rate, double longevity)
   orbulet::SetLifetime(frame, orbulet::SampleFixed(&in, orbulet::PARAM_LONGEVITY,
                                                    in.current_time, in.local_time_step,
                                                    in.time_scale));
-  const orbulet::SineTable sines(in);
+  const orbulet::SineTable sines(frame.maths);
 
   std::vector<float> cells(std::size_t{orbulet_bench::kLayerWidth} *
                                orbulet_bench::kLayerHeight,

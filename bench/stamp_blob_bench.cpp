@@ -6,13 +6,14 @@
 #include <random>
 #include <vector>
 
+#include "surface/blob_kernel.h"
 #include "surface/field_buffer.h"
-#include "surface/stamp_blob_reference.h"
+#include "surface/accumulate_blob_kernel_scalar.h"
 
 namespace {
 
 using orbulet::BlobKernel;
-using orbulet::BlobPoint;
+using orbulet::Point;
 using orbulet::FieldBuffer;
 
 double HostSqrt(double v) { return std::sqrt(v); }
@@ -32,22 +33,19 @@ struct Blobs {
   explicit Blobs(double max_radius) : cells(kWidth * kHeight, orbulet::kFieldEmpty) {
     field = FieldBuffer{reinterpret_cast<char*>(cells.data()),
                         static_cast<A_long>(kWidth * sizeof(float)), kWidth, kHeight};
-    PF_UtilCallbacks utils{};
-    utils.ansi.sqrt = HostSqrt;
-    PF_InData in_data{};
-    in_data.utils = &utils;
-    in_data.downsample_x = in_data.downsample_y = {1, 1};
-    in_data.pixel_aspect_ratio = {1, 1};
+    const orbulet::HostMaths maths{nullptr, nullptr, HostSqrt, nullptr};
+    orbulet::PixelScale scale{};
+    scale.stamp_to_buffer_x = scale.to_buffer_y = 1.0;  // full size, square
     std::mt19937 random(7);
     std::uniform_real_distribution<double> x(0, kWidth), y(0, kHeight);
     std::uniform_real_distribution<double> radius(max_radius * 0.25, max_radius);
     std::uniform_real_distribution<double> move(-1.0, 1.0);
     while (kernels.size() < 512) {
       const double r = radius(random);
-      const BlobPoint a{x(random), y(random), 0};
-      const BlobPoint b{a.x + move(random) * r, a.y + move(random) * r, 0};
+      const Point a{x(random), y(random)};
+      const Point b{a.x + move(random) * r, a.y + move(random) * r};
       BlobKernel k;
-      if (orbulet::PrepareBlobKernel(in_data, a, b, 0.5, r, field, k)) {
+      if (orbulet::PrepareBlobKernel(maths, scale, a, b, 0.5, r, field, k)) {
         kernels.push_back(k);
         box_pixels += int64_t{k.last_column - k.first_column + 1} *
                       (k.last_row - k.first_row + 1);

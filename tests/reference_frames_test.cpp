@@ -67,7 +67,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ReferenceCase{"demo", 24, "demo_0024.png", 1.0f / 255.0f},
                       ReferenceCase{"lights_composition", 30, "lights_composition_0030.png", 1.0f / 255.0f},
                       ReferenceCase{"twirl", 40, "twirl_0040.png", 1.0f / 32768.0f},
-                      ReferenceCase{"vortex", 40, "vortex_0040.exr", 1e-6f}),
+                      ReferenceCase{"vortex", 40, "vortex_0040.exr", 1e-6f},
+                      ReferenceCase{"fire", 45, "fire_0045.png", 1.0f / 255.0f},
+                      ReferenceCase{"twirly", 40, "twirly_0040.png", 1.0f / 255.0f},
+                      ReferenceCase{"jet_sideways", 30, "jet_sideways_0030.png", 1.0f / 255.0f},
+                      // The producer is keyframed across the picture, so the
+                      // jet's drift term is not zero.
+                      ReferenceCase{"jet", 30, "jet_0030.png", 1.0f / 255.0f}),
     [](const ::testing::TestParamInfo<ReferenceCase>& info) { return std::string(info.param.scene); });
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "host/light_params_ui.h"
 
-#include "host/samplers.h"
+#include "common/samplers.h"
 
 namespace orbulet {
 namespace {

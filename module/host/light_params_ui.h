@@ -7,8 +7,8 @@
 #pragma once
 
 #include "effect_api.h"
-#include "host/effect_call.h"
-#include "host/param_index.h"
+#include "common/effect_call.h"
+#include "common/param_index.h"
 
 namespace orbulet {
 

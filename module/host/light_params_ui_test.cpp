@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "host/host_error.h"
+#include "common/host_error.h"
 #include "host/param_set.h"
-#include "host/testing/fake_host.h"
+#include "testing/fake_host.h"
 
 namespace orbulet {
 namespace {

@@ -8,11 +8,11 @@
 
 #include "host/about.h"
 #include "host/depth_dispatch.h"
-#include "host/effect_call.h"
+#include "common/effect_call.h"
 #include "host/global_setup.h"
-#include "host/host_error.h"
+#include "common/host_error.h"
 #include "host/light_params_ui.h"
-#include "host/param_index.h"
+#include "common/param_index.h"
 #include "host/param_set.h"
 #include "host/smart_render.h"
 

@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/host_error.h"
-#include "host/param_index.h"
-#include "host/testing/fake_host.h"
+#include "common/host_error.h"
+#include "common/param_index.h"
+#include "testing/fake_host.h"
 
 namespace orbulet {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "host/param_index.h"
+#include "common/param_index.h"
 
 namespace orbulet {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "host/param_index.h"
-#include "host/testing/fake_host.h"
+#include "common/param_index.h"
+#include "testing/fake_host.h"
 
 namespace orbulet {
 namespace {

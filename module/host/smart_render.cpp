@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "host/depth_dispatch.h"
-#include "host/param_index.h"
+#include "common/param_index.h"
 
 namespace orbulet {
 namespace {

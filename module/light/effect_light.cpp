@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-#include "host/param_index.h"
-#include "host/samplers.h"
+#include "common/param_index.h"
+#include "common/samplers.h"
+#include "common/units.h"
 #include "light/host_lights.h"
 
 namespace orbulet {
@@ -15,22 +16,15 @@ constexpr A_long kUsingEffectLight = 1;
 // Choices of the Light Type popup; any other value gives a distant light.
 constexpr A_long kLightTypePoint = 2;
 
-constexpr double kPercent = 0.01;
-constexpr double kRadiansPerDegree = 0.017453292519943295;
-constexpr double kPerChannel8 = 0.00392156862745098;   // 1 / 255
-constexpr double kPerChannel16 = 0.000030517578125;    // 1 / 32768
-
 // Light Direction is a compass angle: 0 degrees above the layer (negative y),
 // growing clockwise; Height tilts it out of the layer plane toward the
 // viewer (positive) or behind the layer (negative).
-Vector3 EffectLightDirection(const PF_InData& in_data, double direction_deg,
+Vector3 EffectLightDirection(const HostMaths& maths, double direction_deg,
                              double height) {
   const double theta = (180.0 - direction_deg) * kRadiansPerDegree;
   const double flat = 1.0 - std::fabs(height);
-  Vector3 v{in_data.utils->ansi.sin(theta) * flat,
-            in_data.utils->ansi.cos(theta) * flat, height};
-  const double length =
-      in_data.utils->ansi.sqrt((v.x * v.x + v.y * v.y) + v.z * v.z);
+  Vector3 v{maths.sin(theta) * flat, maths.cos(theta) * flat, height};
+  const double length = maths.sqrt((v.x * v.x + v.y * v.y) + v.z * v.z);
   if (length != 0.0) {
     const double inverse = 1.0 / length;
     v = Vector3{v.x * inverse, v.y * inverse, v.z * inverse};
@@ -40,10 +34,8 @@ Vector3 EffectLightDirection(const PF_InData& in_data, double direction_deg,
 
 // The light's colour: each channel of the sampled colour times `factor`.
 template <typename Pixel>
-void SetScaledColor(const Pixel& color, double factor, LightDescriptor& light) {
-  light.red = color.red * factor;
-  light.green = color.green * factor;
-  light.blue = color.blue * factor;
+RgbColor ScaledColor(const Pixel& color, double factor) {
+  return {color.red * factor, color.green * factor, color.blue * factor};
 }
 
 }  // namespace
@@ -51,9 +43,10 @@ void SetScaledColor(const Pixel& color, double factor, LightDescriptor& light) {
 void SetUpFrameLighting(EffectCall& call, const FrameValues& frame,
                         std::unique_ptr<LightingModel>& model) {
   const PF_InData* in_data = call.in_data;
+  const FrameTiming& timing = frame.timing;
   auto fixed = [&](ParamIndex index) {
-    return SampleFixed(in_data, index, frame.time, frame.time_step,
-                       frame.time_scale);
+    return SampleFixed(in_data, index, timing.current_time, timing.time_step,
+                       timing.time_scale);
   };
   const double ambient = fixed(PARAM_AMBIENT);
   const double diffuse = fixed(PARAM_DIFFUSE);
@@ -61,7 +54,7 @@ void SetUpFrameLighting(EffectCall& call, const FrameValues& frame,
   const double roughness = fixed(PARAM_ROUGHNESS);
   const double metal = fixed(PARAM_METAL);
   model = std::make_unique<LightingModel>(
-      in_data, ambient * kPercent, diffuse * kPercent, specular * kPercent,
+      frame.maths, ambient * kPercent, diffuse * kPercent, specular * kPercent,
       metal * kPercent, 1.0 / roughness);
 
   // Light positions, like the particles, are measured from the output
@@ -69,10 +62,11 @@ void SetUpFrameLighting(EffectCall& call, const FrameValues& frame,
   model->SetPositionOffset(-(call.output->origin_x * frame.scale.to_working_x),
                            -(call.output->origin_y * frame.scale.to_working_y));
 
-  const A_long using_choice = SampleInt(in_data, PARAM_LIGHT_USING, frame.time,
-                                        frame.time_step, frame.time_scale);
+  const A_long using_choice =
+      SampleInt(in_data, PARAM_LIGHT_USING, timing.current_time,
+                timing.time_step, timing.time_scale);
   if (using_choice != kUsingEffectLight &&
-      GatherHostLights(call, *model, frame.time, frame.time_scale)) {
+      GatherHostLights(call, *model, timing.current_time, timing.time_scale)) {
     return;
   }
   BuildEffectLight(call, frame, *model);
@@ -81,11 +75,11 @@ void SetUpFrameLighting(EffectCall& call, const FrameValues& frame,
 void BuildEffectLight(EffectCall& call, const FrameValues& frame,
                       LightingModel& model) {
   const PF_InData* in_data = call.in_data;
-  const A_long time = frame.time;
-  const A_long step = frame.time_step;
-  const A_u_long scale = frame.time_scale;
+  const A_long time = frame.timing.current_time;
+  const A_long step = frame.timing.time_step;
+  const A_u_long scale = frame.timing.time_scale;
 
-  model.AddAmbientLight(1.0, 1.0, 1.0);
+  model.AddAmbientLight({1.0, 1.0, 1.0});
 
   const LightKind kind =
       SampleInt(in_data, PARAM_LIGHT_TYPE, time, step, scale) == kLightTypePoint
@@ -95,14 +89,14 @@ void BuildEffectLight(EffectCall& call, const FrameValues& frame,
       SampleFixed(in_data, PARAM_LIGHT_HEIGHT, time, step, scale) * kPercent;
   const double direction_deg =
       SampleFixed(in_data, PARAM_LIGHT_DIRECTION, time, step, scale);
-  const PointValue where =
+  const Point where =
       SamplePoint(in_data, PARAM_LIGHT_POSITION, time, step, scale);
   const double intensity =
       SampleFixed(in_data, PARAM_LIGHT_INTENSITY, time, step, scale) * kPercent;
 
   LightDescriptor light{};
   light.kind = kind;
-  light.direction = EffectLightDirection(*in_data, direction_deg, height);
+  light.direction = EffectLightDirection(frame.maths, direction_deg, height);
   // At height 100 % a point light stands half the layer's width plus height
   // in front of it.
   light.position = Vector3{where.x * frame.scale.to_working_x,
@@ -113,19 +107,19 @@ void BuildEffectLight(EffectCall& call, const FrameValues& frame,
   // one over their full value.
   switch (frame.depth) {
     case PixelDepth::DEPTH_FLOAT:
-      SetScaledColor(
+      light.color = ScaledColor(
           SampleColorFloat(call, PARAM_LIGHT_COLOR, time, step, scale),
-          intensity, light);
+          intensity);
       break;
     case PixelDepth::DEPTH_16:
-      SetScaledColor(
+      light.color = ScaledColor(
           SampleColor16(call, PARAM_LIGHT_COLOR, time, step, scale),
-          intensity * kPerChannel16, light);
+          intensity * kPerChannel16);
       break;
     case PixelDepth::DEPTH_8:
-      SetScaledColor(
+      light.color = ScaledColor(
           SampleColor8(in_data, PARAM_LIGHT_COLOR, time, step, scale),
-          intensity * kPerChannel8, light);
+          intensity * kPerChannel8);
       break;
   }
   model.AddLight(light);

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "host/effect_call.h"
+#include "common/effect_call.h"
 #include "light/lighting_model.h"
-#include "sim/frame_values.h"
+#include "common/frame_values.h"
 
 namespace orbulet {
 

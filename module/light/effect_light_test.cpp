@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "host/main_entry.h"
-#include "host/param_index.h"
-#include "light/test_frame.h"
-#include "sim/frame_values.h"
+#include "common/param_index.h"
+#include "testing/pixel_depth_of.h"
+#include "common/frame_values.h"
 #include "standalone/core/host/host.h"
 
 namespace orbulet {
@@ -25,6 +25,7 @@ constexpr A_long kFrameTime = 10;  // frame 10 at 30 frames per second
 class EffectLightTest : public ::testing::Test {
  protected:
   EffectLightTest() : session_(&MainEntry) {
+    session_.SetRecording(true);
     session_.ParamsSetup();
     Set(PARAM_LIGHT_USING, 1);  // "Effect Light"
   }
@@ -85,8 +86,8 @@ TEST_F(EffectLightTest, MaterialAndWhiteAmbientComeFromTheShadingParameters) {
   const auto model = BuildModel();
   EXPECT_EQ(model->specular_exponent(), 32.0);
   EXPECT_TRUE(model->ambient_seen());
-  EXPECT_DOUBLE_EQ(model->ambient_red(), 0.4);
-  EXPECT_DOUBLE_EQ(model->ambient_blue(), 0.4);
+  EXPECT_DOUBLE_EQ(model->ambient_color().red, 0.4);
+  EXPECT_DOUBLE_EQ(model->ambient_color().blue, 0.4);
   // A zero-intensity light is offered but takes no entry.
   EXPECT_EQ(model->offer_count(), 1);
   EXPECT_EQ(model->light_count(), 0);
@@ -168,9 +169,9 @@ TEST_F(EffectLightTest, LightColourIsReadAtTheRenderDepth) {
     settings.depth = c.depth;
     const auto model = BuildModel(settings);
     ASSERT_EQ(model->light_count(), 1);
-    EXPECT_DOUBLE_EQ(model->light(0).diffuse_red, c.red);
-    EXPECT_DOUBLE_EQ(model->light(0).diffuse_green, 0.5);
-    EXPECT_EQ(model->light(0).diffuse_blue, 0.0);
+    EXPECT_DOUBLE_EQ(model->light(0).diffuse.red, c.red);
+    EXPECT_DOUBLE_EQ(model->light(0).diffuse.green, 0.5);
+    EXPECT_EQ(model->light(0).diffuse.blue, 0.0);
   }
 }
 

@@ -1,11 +1,12 @@
 #include "light/host_lights.h"
 
+#include "common/host_maths.h"
+#include "common/units.h"
+
 namespace orbulet {
 
 namespace {
 
-constexpr double kPercent = 0.01;
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 // A feather below 1 % is read as 1 %, so the spot's inner cone is always a
 // little narrower than its outer one and the smooth step never divides by 0.
 constexpr double kMinConeFeather = 1.0;
@@ -43,7 +44,7 @@ LightKind KindOf(AEGP_LightType type) {
 // Offers one light layer to the model; false on a host error.
 bool OfferLightLayer(EffectCall& call, LightingModel& model, AEGP_LayerH layer,
                      AEGP_LightType type, const A_Time& comp_time) {
-  const PF_ANSICallbacks& maths = call.in_data->utils->ansi;
+  const HostMaths maths = HostMathsOf(*call.in_data);
 
   A_Matrix4 m{};
   if (call.suites.Layer().AEGP_GetLayerToWorldXformFromView(
@@ -67,12 +68,12 @@ bool OfferLightLayer(EffectCall& call, LightingModel& model, AEGP_LayerH layer,
   if (!ReadStream(streams, layer, AEGP_LayerStream_COLOR, comp_time, value)) {
     return false;
   }
-  const double red = value.color.red * intensity;
-  const double green = value.color.green * intensity;
-  const double blue = value.color.blue * intensity;
+  const RgbColor color{value.color.red * intensity,
+                       value.color.green * intensity,
+                       value.color.blue * intensity};
 
   if (type == AEGP_LightType_AMBIENT) {
-    model.AddAmbientLight(red, green, blue);
+    model.AddAmbientLight(color);
     return true;
   }
 
@@ -80,9 +81,7 @@ bool OfferLightLayer(EffectCall& call, LightingModel& model, AEGP_LayerH layer,
   // it. The direction is the reverse of the layer's z axis: back to the light.
   LightDescriptor light{};
   light.kind = KindOf(type);
-  light.red = red;
-  light.green = green;
-  light.blue = blue;
+  light.color = color;
   light.position = Vector3{m.mat[3][0], m.mat[3][1], -m.mat[3][2]};
   light.direction = Vector3{-m.mat[2][0], -m.mat[2][1], m.mat[2][2]};
 

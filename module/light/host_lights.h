@@ -2,7 +2,7 @@
 #pragma once
 
 #include "effect_api.h"
-#include "host/effect_call.h"
+#include "common/effect_call.h"
 #include "light/lighting_model.h"
 
 namespace orbulet {

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "host/main_entry.h"
-#include "host/param_index.h"
-#include "host/pixel_depth.h"
+#include "common/param_index.h"
+#include "common/pixel_depth.h"
 #include "light/effect_light.h"
-#include "sim/frame_values.h"
+#include "common/frame_values.h"
 #include "standalone/core/composition/composition.h"
 #include "standalone/core/host/host.h"
 
@@ -39,6 +39,7 @@ CompositionLayer PointLight(double x, double intensity = 100) {
 class HostLightsTest : public ::testing::Test {
  protected:
   HostLightsTest() : session_(&MainEntry) {
+    session_.SetRecording(true);
     session_.ParamsSetup();
     session_.params().SetValue(PARAM_LIGHT_USING, 2);  // "AE Lights"
     session_.SetComposition(&composition_, 0);
@@ -49,7 +50,7 @@ class HostLightsTest : public ::testing::Test {
   Gathered Gather(A_long time = kFrameTime) {
     HostCall host(session_, time);
     EffectCall call(&host.in_data(), &host.out_data(), host.params(), nullptr);
-    LightingModel model(&host.in_data(), 1.0, 1.0, 1.0, 0.0, 2.0);
+    LightingModel model(HostMathsOf(host.in_data()), 1.0, 1.0, 1.0, 0.0, 2.0);
     const bool supplied = GatherHostLights(call, model, time, 30);
     return Gathered{supplied, model};
   }
@@ -85,11 +86,11 @@ TEST_F(HostLightsTest, CompositionOfTheEffectLayerAloneSuppliesNothing) {
   const auto own = SetUpFrame();
   ASSERT_EQ(fallback->light_count(), 1);
   ASSERT_EQ(own->light_count(), 1);
-  EXPECT_EQ(fallback->ambient_red(), own->ambient_red());
+  EXPECT_EQ(fallback->ambient_color().red, own->ambient_color().red);
   EXPECT_EQ(fallback->light(0).kind, own->light(0).kind);
   EXPECT_EQ(fallback->light(0).direction.x, own->light(0).direction.x);
   EXPECT_EQ(fallback->light(0).direction.y, own->light(0).direction.y);
-  EXPECT_EQ(fallback->light(0).diffuse_red, own->light(0).diffuse_red);
+  EXPECT_EQ(fallback->light(0).diffuse.red, own->light(0).diffuse.red);
 }
 
 TEST_F(HostLightsTest, EachActiveLightBecomesItsKindInLayerOrder) {
@@ -138,9 +139,9 @@ TEST_F(HostLightsTest, EachActiveLightBecomesItsKindInLayerOrder) {
 
   const LightSource& p = g.model.light(0);
   EXPECT_EQ(p.kind, LIGHT_DISTANT);
-  EXPECT_DOUBLE_EQ(p.diffuse_red, 0.8);  // colour times 80 %
-  EXPECT_DOUBLE_EQ(p.diffuse_green, 0.4);
-  EXPECT_DOUBLE_EQ(p.diffuse_blue, 0.2);
+  EXPECT_DOUBLE_EQ(p.diffuse.red, 0.8);  // colour times 80 %
+  EXPECT_DOUBLE_EQ(p.diffuse.green, 0.4);
+  EXPECT_DOUBLE_EQ(p.diffuse.blue, 0.2);
   // Pointing into the composition: back toward the light is toward the viewer.
   EXPECT_NEAR(p.direction.x, 0.0, 1e-12);
   EXPECT_NEAR(p.direction.y, 0.0, 1e-12);
@@ -162,9 +163,9 @@ TEST_F(HostLightsTest, EachActiveLightBecomesItsKindInLayerOrder) {
   EXPECT_NEAR(q.position.z, 400, 1e-9);
 
   EXPECT_TRUE(g.model.ambient_seen());
-  EXPECT_DOUBLE_EQ(g.model.ambient_red(), 0.25);
-  EXPECT_DOUBLE_EQ(g.model.ambient_green(), 0.5);
-  EXPECT_DOUBLE_EQ(g.model.ambient_blue(), 0.0);
+  EXPECT_DOUBLE_EQ(g.model.ambient_color().red, 0.25);
+  EXPECT_DOUBLE_EQ(g.model.ambient_color().green, 0.5);
+  EXPECT_DOUBLE_EQ(g.model.ambient_color().blue, 0.0);
 }
 
 TEST_F(HostLightsTest, TwentyFivePointLightsKeepTheNineteenLowestIndices) {
@@ -193,8 +194,8 @@ TEST_F(HostLightsTest, ZeroAndNegativeIntensityLightsStillCount) {
     EXPECT_EQ(g.model.offer_count(), 1);
     ASSERT_EQ(g.model.light_count(), c.entries);
     if (c.entries == 0) continue;
-    EXPECT_DOUBLE_EQ(g.model.light(0).diffuse_red, c.diffuse);
-    EXPECT_EQ(g.model.light(0).specular_red, c.specular);
+    EXPECT_DOUBLE_EQ(g.model.light(0).diffuse.red, c.diffuse);
+    EXPECT_EQ(g.model.light(0).specular.red, c.specular);
   }
 }
 

@@ -18,8 +18,8 @@ double ClampedBelowZero(double channel) { return channel > 0.0 ? channel : 0.0; 
 
 // Diffuse and specular sums of one surface point, per channel.
 struct LightSums {
-  double diffuse_red, diffuse_green, diffuse_blue;
-  double specular_red, specular_green, specular_blue;
+  RgbColor diffuse;
+  RgbColor specular;
 };
 
 double Dot(const Vector3& a, const Vector3& b) {
@@ -28,7 +28,7 @@ double Dot(const Vector3& a, const Vector3& b) {
 
 }  // namespace
 
-LightingModel::LightingModel(const PF_InData* host, double ambient,
+LightingModel::LightingModel(const HostMaths& maths, double ambient,
                              double diffuse, double specular, double metal,
                              double specular_exponent)
     : ambient_(ambient),
@@ -38,24 +38,25 @@ LightingModel::LightingModel(const PF_InData* host, double ambient,
       specular_exponent_(specular_exponent <= kMinSpecularExponent
                              ? kMinSpecularExponent
                              : specular_exponent),
-      host_(host) {}
+      maths_(maths) {}
 
 void LightingModel::SetPositionOffset(double x, double y) {
   offset_x_ = x;
   offset_y_ = y;
 }
 
-void LightingModel::AddAmbientLight(double red, double green, double blue) {
+void LightingModel::AddAmbientLight(const RgbColor& color) {
+  // The first light replaces the zero sum rather than adding to it, so that
+  // the sum's bits are those of the product alone (0 + -0 would be +0).
   if (!ambient_seen_) {
     ambient_seen_ = true;
-    ambient_red_ = ambient_ * red;
-    ambient_green_ = ambient_ * green;
-    ambient_blue_ = ambient_ * blue;
+    ambient_color_ = {ambient_ * color.red, ambient_ * color.green,
+                      ambient_ * color.blue};
     return;
   }
-  ambient_red_ += ambient_ * red;
-  ambient_green_ += ambient_ * green;
-  ambient_blue_ += ambient_ * blue;
+  ambient_color_.red += ambient_ * color.red;
+  ambient_color_.green += ambient_ * color.green;
+  ambient_color_.blue += ambient_ * color.blue;
 }
 
 void LightingModel::AddLight(const LightDescriptor& light) {
@@ -63,16 +64,16 @@ void LightingModel::AddLight(const LightDescriptor& light) {
   // count whether the composition offered a light at all.
   ++offer_count_;
   if (light_count_ >= kMaxLights) return;
-  if (light.red == 0.0 && light.green == 0.0 && light.blue == 0.0) return;
+  const RgbColor& color = light.color;
+  if (color.red == 0.0 && color.green == 0.0 && color.blue == 0.0) return;
 
   LightSource& entry = lights_[light_count_];
   entry.kind = light.kind;
-  entry.diffuse_red = diffuse_ * light.red;
-  entry.diffuse_green = diffuse_ * light.green;
-  entry.diffuse_blue = diffuse_ * light.blue;
-  entry.specular_red = specular_ * ClampedBelowZero(light.red);
-  entry.specular_green = specular_ * ClampedBelowZero(light.green);
-  entry.specular_blue = specular_ * ClampedBelowZero(light.blue);
+  entry.diffuse = {diffuse_ * color.red, diffuse_ * color.green,
+                   diffuse_ * color.blue};
+  entry.specular = {specular_ * ClampedBelowZero(color.red),
+                    specular_ * ClampedBelowZero(color.green),
+                    specular_ * ClampedBelowZero(color.blue)};
   entry.direction = light.direction;
   entry.position = Vector3{light.position.x + offset_x_,
                            light.position.y + offset_y_, light.position.z};
@@ -92,16 +93,16 @@ void AddLightTerms(const LightSource& light, const Vector3& normal,
   const double w = Dot(normal, to_light);
   if (w > 0.0) {
     const double weight = w * cone_factor;
-    sums.diffuse_red += weight * light.diffuse_red;
-    sums.diffuse_green += weight * light.diffuse_green;
-    sums.diffuse_blue += weight * light.diffuse_blue;
+    sums.diffuse.red += weight * light.diffuse.red;
+    sums.diffuse.green += weight * light.diffuse.green;
+    sums.diffuse.blue += weight * light.diffuse.blue;
   }
   const double h = Dot(reflected, to_light);
   if (h > 0.0) {
     const double weight = power(h, exponent) * cone_factor;
-    sums.specular_red += weight * light.specular_red;
-    sums.specular_green += weight * light.specular_green;
-    sums.specular_blue += weight * light.specular_blue;
+    sums.specular.red += weight * light.specular.red;
+    sums.specular.green += weight * light.specular.green;
+    sums.specular.blue += weight * light.specular.blue;
   }
 }
 
@@ -131,8 +132,8 @@ double ConeFactor(const LightSource& light, double cone_term) {
 ShadeColor LightingModel::ShadeSurfacePoint(const ShadeColor& surface,
                                             const Vector3& normal, double x,
                                             double y) const {
-  const PF_ANSICallbacks& maths = host_->utils->ansi;
-  LightSums sums{ambient_red_, ambient_green_, ambient_blue_, 0.0, 0.0, 0.0};
+  const HostMaths& maths = maths_;
+  LightSums sums{ambient_color_, {0.0, 0.0, 0.0}};
 
   // The viewer's direction (0, 0, 1) mirrored about the normal: light that
   // arrives from here is reflected straight to the viewer.
@@ -142,17 +143,17 @@ ShadeColor LightingModel::ShadeSurfacePoint(const ShadeColor& surface,
   for (int i = 0; i < light_count_; ++i) {
     const LightSource& light = lights_[i];
     switch (light.kind) {
-      case LIGHT_DISTANT:  // ShadeDistant
+      case LIGHT_DISTANT:
         AddLightTerms(light, normal, reflected, light.direction, 1.0,
                       specular_exponent_, maths.pow, sums);
         break;
-      case LIGHT_POINT: {  // ShadePoint
+      case LIGHT_POINT: {
         const Vector3 to_light = TowardPosition(light, x, y, maths.sqrt);
         AddLightTerms(light, normal, reflected, to_light, 1.0,
                       specular_exponent_, maths.pow, sums);
         break;
       }
-      case LIGHT_SPOT: {  // ShadeSpot
+      case LIGHT_SPOT: {
         const Vector3 to_light = TowardPosition(light, x, y, maths.sqrt);
         const double cone_term = Dot(light.direction, to_light);
         if (cone_term < light.cone_outer_cos) break;
@@ -170,9 +171,9 @@ ShadeColor LightingModel::ShadeSurfacePoint(const ShadeColor& surface,
     return ((t - 1.0) * metal_ + 1.0) * specular + t * diffuse;
   };
   return ShadeColor{surface.alpha,
-                    mix(surface.red, sums.specular_red, sums.diffuse_red),
-                    mix(surface.green, sums.specular_green, sums.diffuse_green),
-                    mix(surface.blue, sums.specular_blue, sums.diffuse_blue)};
+                    mix(surface.red, sums.specular.red, sums.diffuse.red),
+                    mix(surface.green, sums.specular.green, sums.diffuse.green),
+                    mix(surface.blue, sums.specular.blue, sums.diffuse.blue)};
 }
 
 }  // namespace orbulet

@@ -9,7 +9,8 @@
 #include <array>
 #include <cstdint>
 
-#include "effect_api.h"
+#include "common/host_maths.h"
+#include "common/rgb_color.h"
 
 namespace orbulet {
 
@@ -30,7 +31,7 @@ enum LightKind : int16_t {
 
 struct LightDescriptor {
   LightKind kind;
-  double red, green, blue;  // colour already times intensity; may be negative
+  RgbColor color;     // already times intensity; may be negative
   Vector3 direction;  // toward the light (distant); cone axis back toward it
   Vector3 position;   // before the model's position offset; z = height
   double cone_outer_cos;
@@ -39,8 +40,8 @@ struct LightDescriptor {
 
 struct LightSource {
   LightKind kind;
-  double diffuse_red, diffuse_green, diffuse_blue;
-  double specular_red, specular_green, specular_blue;
+  RgbColor diffuse;
+  RgbColor specular;
   Vector3 direction;
   Vector3 position;
   double cone_outer_cos;
@@ -54,11 +55,11 @@ class LightingModel {
   static constexpr int kMaxLights = 19;
 
   // The exponent is raised to 0.5 when it is 0.5 or less (NaN stays NaN).
-  LightingModel(const PF_InData* host, double ambient, double diffuse,
+  LightingModel(const HostMaths& maths, double ambient, double diffuse,
                 double specular, double metal, double specular_exponent);
 
   void SetPositionOffset(double x, double y);
-  void AddAmbientLight(double red, double green, double blue);
+  void AddAmbientLight(const RgbColor& color);
   void AddLight(const LightDescriptor& light);
   ShadeColor ShadeSurfacePoint(const ShadeColor& surface, const Vector3& normal,
                                double x, double y) const;
@@ -67,9 +68,8 @@ class LightingModel {
   uint16_t light_count() const { return light_count_; }
   uint16_t offer_count() const { return offer_count_; }
   const LightSource& light(int i) const { return lights_[i]; }
-  double ambient_red() const { return ambient_red_; }
-  double ambient_green() const { return ambient_green_; }
-  double ambient_blue() const { return ambient_blue_; }
+  // The ambient lights' sum, times the material's ambient.
+  const RgbColor& ambient_color() const { return ambient_color_; }
   double specular_exponent() const { return specular_exponent_; }
 
  private:
@@ -78,9 +78,9 @@ class LightingModel {
   double specular_;
   double metal_;
   double specular_exponent_;
-  const PF_InData* host_;
+  HostMaths maths_;
   std::array<LightSource, kMaxLights> lights_{};
-  double ambient_red_ = 0, ambient_green_ = 0, ambient_blue_ = 0;
+  RgbColor ambient_color_{};
   bool ambient_seen_ = false;
   uint16_t light_count_ = 0;
   uint16_t offer_count_ = 0;

@@ -1,5 +1,7 @@
 #include "light/lighting_model.h"
 
+#include "testing/c_library_maths.h"
+
 #include <cmath>
 #include <limits>
 
@@ -11,31 +13,19 @@ namespace {
 // The host's maths callbacks, as a host built on the C library gives them.
 class LightingModelTest : public ::testing::Test {
  protected:
-  LightingModelTest() {
-    utils_.ansi.sin = [](double v) { return std::sin(v); };
-    utils_.ansi.cos = [](double v) { return std::cos(v); };
-    utils_.ansi.sqrt = [](double v) { return std::sqrt(v); };
-    utils_.ansi.pow = [](double b, double e) { return std::pow(b, e); };
-    in_data_.utils = &utils_;
-  }
-
   LightingModel Model(double ambient, double diffuse, double specular,
                       double metal, double exponent = 2.0) const {
-    return LightingModel(&in_data_, ambient, diffuse, specular, metal, exponent);
+    return LightingModel(testing::CLibraryMaths(), ambient, diffuse, specular,
+                         metal, exponent);
   }
 
   static LightDescriptor Distant(double r, double g, double b, Vector3 toward) {
     LightDescriptor d{};
     d.kind = LIGHT_DISTANT;
-    d.red = r;
-    d.green = g;
-    d.blue = b;
+    d.color = {r, g, b};
     d.direction = toward;
     return d;
   }
-
-  PF_UtilCallbacks utils_{};
-  PF_InData in_data_{};
 };
 
 constexpr Vector3 kFacingViewer{0.0, 0.0, 1.0};
@@ -52,7 +42,7 @@ TEST_F(LightingModelTest, WithoutAnyLightEverythingIsBlackButAlphaPasses) {
 
 TEST_F(LightingModelTest, AmbientLightsSumTimesTheAmbientCoefficient) {
   LightingModel white = Model(1.0, 0.8, 0.8, 0.0);
-  white.AddAmbientLight(1.0, 1.0, 1.0);
+  white.AddAmbientLight({1.0, 1.0, 1.0});
   const ShadeColor lit = white.ShadeSurfacePoint(kSurface, kFacingViewer, 0, 0);
   // A white ambient light at Ambient 100 shows the surface colour unchanged.
   EXPECT_EQ(lit.red, kSurface.red);
@@ -60,12 +50,12 @@ TEST_F(LightingModelTest, AmbientLightsSumTimesTheAmbientCoefficient) {
   EXPECT_EQ(lit.blue, kSurface.blue);
 
   LightingModel mixed = Model(0.5, 0.8, 0.8, 0.0);
-  mixed.AddAmbientLight(1.0, 0.0, 0.5);
-  mixed.AddAmbientLight(0.5, 1.0, -0.5);
+  mixed.AddAmbientLight({1.0, 0.0, 0.5});
+  mixed.AddAmbientLight({0.5, 1.0, -0.5});
   EXPECT_TRUE(mixed.ambient_seen());
-  EXPECT_DOUBLE_EQ(mixed.ambient_red(), 0.75);
-  EXPECT_DOUBLE_EQ(mixed.ambient_green(), 0.5);
-  EXPECT_DOUBLE_EQ(mixed.ambient_blue(), 0.0);
+  EXPECT_DOUBLE_EQ(mixed.ambient_color().red, 0.75);
+  EXPECT_DOUBLE_EQ(mixed.ambient_color().green, 0.5);
+  EXPECT_DOUBLE_EQ(mixed.ambient_color().blue, 0.0);
   EXPECT_EQ(mixed.light_count(), 0);
   EXPECT_EQ(mixed.offer_count(), 0);
 }
@@ -81,23 +71,23 @@ TEST_F(LightingModelTest, OfferCountIncludesColourlessAndOverflowingLights) {
   EXPECT_EQ(model.offer_count(), 21);
   EXPECT_EQ(model.light_count(), LightingModel::kMaxLights);
   // The table keeps the first 19 coloured ones; the 20th is dropped.
-  EXPECT_DOUBLE_EQ(model.light(18).diffuse_red, 0.19);
+  EXPECT_DOUBLE_EQ(model.light(18).diffuse.red, 0.19);
 }
 
 TEST_F(LightingModelTest, AddLightPremultipliesAndOffsetsPositions) {
   LightingModel model = Model(0.3, 0.5, 0.25, 0.0);
   LightDescriptor before{};
   before.kind = LIGHT_POINT;
-  before.red = 1.0;
+  before.color.red = 1.0;
   before.position = {10.0, 20.0, 30.0};
   model.AddLight(before);
   model.SetPositionOffset(-4.0, 6.0);
 
   LightDescriptor spot{};
   spot.kind = LIGHT_SPOT;
-  spot.red = -2.0;
-  spot.green = std::numeric_limits<double>::quiet_NaN();
-  spot.blue = 0.8;
+  spot.color.red = -2.0;
+  spot.color.green = std::numeric_limits<double>::quiet_NaN();
+  spot.color.blue = 0.8;
   spot.direction = {0.0, 0.6, 0.8};
   spot.position = {10.0, 20.0, 30.0};
   spot.cone_outer_cos = 0.5;
@@ -118,12 +108,12 @@ TEST_F(LightingModelTest, AddLightPremultipliesAndOffsetsPositions) {
   EXPECT_EQ(s.cone_outer_cos, 0.5);
   EXPECT_EQ(s.cone_inner_cos, 0.7);
   // Diffuse keeps the sign; specular never goes below 0, NaN included.
-  EXPECT_EQ(s.diffuse_red, -1.0);
-  EXPECT_TRUE(std::isnan(s.diffuse_green));
-  EXPECT_EQ(s.diffuse_blue, 0.4);
-  EXPECT_EQ(s.specular_red, 0.0);
-  EXPECT_EQ(s.specular_green, 0.0);
-  EXPECT_EQ(s.specular_blue, 0.2);
+  EXPECT_EQ(s.diffuse.red, -1.0);
+  EXPECT_TRUE(std::isnan(s.diffuse.green));
+  EXPECT_EQ(s.diffuse.blue, 0.4);
+  EXPECT_EQ(s.specular.red, 0.0);
+  EXPECT_EQ(s.specular.green, 0.0);
+  EXPECT_EQ(s.specular.blue, 0.2);
 }
 
 TEST_F(LightingModelTest, SpecularExponentHasAFloorOfOneHalf) {
@@ -168,7 +158,7 @@ TEST_F(LightingModelTest, MetalTintsTheHighlightWithTheSurface) {
 
 TEST_F(LightingModelTest, NegativeLightDarkensWithoutHighlight) {
   LightingModel model = Model(1.0, 1.0, 1.0, 0.0);
-  model.AddAmbientLight(1.0, 1.0, 1.0);
+  model.AddAmbientLight({1.0, 1.0, 1.0});
   model.AddLight(Distant(-0.5, -0.5, -0.5, kFacingViewer));
   const ShadeColor lit = model.ShadeSurfacePoint(kSurface, kFacingViewer, 0, 0);
   EXPECT_DOUBLE_EQ(lit.red, kSurface.red * 0.5);
@@ -189,7 +179,7 @@ TEST_F(LightingModelTest, PointLightShinesFromItsPositionWithoutFallOff) {
     LightingModel model = Model(0.0, 1.0, 1.0, 0.0);
     LightDescriptor d{};
     d.kind = LIGHT_POINT;
-    d.red = d.green = d.blue = 1.0;
+    d.color = {1.0, 1.0, 1.0};
     d.position = {5.0 + distance, 7.0, 0.0};
     model.AddLight(d);
     EXPECT_EQ(model.ShadeSurfacePoint(kSurface, kFacingViewer, 5, 7).red, 0.0);
@@ -222,7 +212,7 @@ TEST_F(LightingModelTest, SpotConeFadesWithASmoothStep) {
     LightingModel model = Model(0.0, 0.5, 0.25, 0.0, 2.0);
     LightDescriptor d{};
     d.kind = LIGHT_SPOT;
-    d.red = d.green = d.blue = 1.0;
+    d.color = {1.0, 1.0, 1.0};
     d.position = {3.0, 4.0, 10.0};
     d.direction = {0.0, 0.0, 1.0};
     d.cone_outer_cos = c.outer;

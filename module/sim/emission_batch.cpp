@@ -1,8 +1,9 @@
 #include "sim/emission_batch.h"
 
-#include "host/param_index.h"
+#include "common/param_index.h"
+#include "common/samplers.h"
 #include "sim/animation_mode.h"
-#include "surface/saturating_trunc.h"
+#include "common/saturating_trunc.h"
 
 namespace orbulet {
 namespace {
@@ -26,9 +27,9 @@ int32_t WrapSub(int32_t a, int64_t b) {
                               static_cast<uint32_t>(b));
 }
 
-PointValue ToWorking(const FrameValues& frame, PointValue host) {
-  return {(host.x + frame.producer_offset_x) * frame.scale.to_working_x,
-          (host.y + frame.producer_offset_y) * frame.scale.to_working_y};
+Point ToWorking(const FrameValues& frame, Point host) {
+  return {(host.x + frame.producer_offset.x) * frame.scale.to_working_x,
+          (host.y + frame.producer_offset.y) * frame.scale.to_working_y};
 }
 
 // P(M) of the influence map; 0 for a value the popup never gives, which
@@ -144,9 +145,9 @@ bool DrawParticle(ParticleRandom& random, const EmissionBatch& batch,
   particle.size_jitter = random.Next() * kToHalf;
   particle.phase = random.Next() * kToAngle;
 
-  const PointValue& p0 = batch.p0;
-  const PointValue& p1 = batch.p1;
-  const PointValue& p2 = batch.p2;
+  const Point& p0 = batch.p0;
+  const Point& p1 = batch.p1;
+  const Point& p2 = batch.p2;
   particle.emit_x = p0.x + (p1.x - p0.x) * q + particle.disk_x * batch.radius_x;
   particle.emit_y = p0.y + (p1.y - p0.y) * q + particle.disk_y * batch.radius_y;
   particle.direction = batch.d0 + (batch.d1 - batch.d0) * q;

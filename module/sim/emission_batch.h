@@ -5,12 +5,11 @@
 
 #include <cstdint>
 
+#include "common/frame_values.h"
+#include "common/point.h"
 #include "effect_api.h"
-#include "host/samplers.h"
 #include "sim/fractal_table.h"
-#include "sim/frame_values.h"
 #include "sim/particle_random.h"
-#include "surface/field_buffer.h"
 
 namespace orbulet {
 
@@ -25,7 +24,7 @@ struct EmissionBatch {
   // units, 1/512 turn (directions negated) and 1/30 second.
   double births;         // 16 * Birth Rate
   double radius_x, radius_y;
-  PointValue p0, p1, p2;
+  Point p0, p1, p2;
   int32_t mode;          // AnimationMode
   double extra;
   double extra_span;     // extra * D
@@ -59,16 +58,6 @@ struct Particle {
   double emit_x, emit_y;
   double direction;
   double drift_x, drift_y;
-};
-
-// Where PlaceParticle puts its blobs; the render stamps them into the field.
-class BlobSink {
- public:
-  virtual void Stamp(const BlobPoint& a, const BlobPoint& b, double strength,
-                     double radius) = 0;
-
- protected:
-  ~BlobSink() = default;
 };
 
 // Age, life fraction, birth time and seed of batch l.

@@ -129,12 +129,12 @@ void PlaceParticle(const Particle& particle, const EmissionBatch& batch,
   const double ey = particle.emit_y;
   const double x = batch.extra;
   const double v = batch.velocity;
-  BlobPoint a{}, b{};
+  Point a{}, b{};
 
   double vx, vy;
   if (LinearVelocity(particle, batch, sines, vx, vy)) {
-    a = {ex + vx * t.tc, ey + vy * t.tc + t.gc, 0.0};
-    b = {ex + vx * t.to, ey + vy * t.to + t.go, 0.0};
+    a = {ex + vx * t.tc, ey + vy * t.tc + t.gc};
+    b = {ex + vx * t.to, ey + vy * t.to + t.go};
   } else {
     switch (batch.mode) {
       case ANIMATION_TWIRL:
@@ -154,14 +154,12 @@ void PlaceParticle(const Particle& particle, const EmissionBatch& batch,
           // Gravity sets the swing of the spiral, not a fall.
           const double up =
               (particle.speed + kVortexRiseOffset) * v * kVortexRiseScale;
-          a = {ex + 2.0 * t.gc * sines.Sin(ac), ey - up * t.tc, 0.0};
-          b = {ex + 2.0 * t.go * sines.Sin(ab), ey - up * t.to, 0.0};
+          a = {ex + 2.0 * t.gc * sines.Sin(ac), ey - up * t.tc};
+          b = {ex + 2.0 * t.go * sines.Sin(ab), ey - up * t.to};
         } else {
           const double s = particle.speed * v;
-          a = {ex + sines.Sin(ac) * s * t.tc, ey + t.gc + sines.Cos(ac) * s * t.tc,
-               0.0};
-          b = {ex + sines.Sin(ab) * s * t.to, ey + t.go + sines.Cos(ab) * s * t.to,
-               0.0};
+          a = {ex + sines.Sin(ac) * s * t.tc, ey + t.gc + sines.Cos(ac) * s * t.tc};
+          b = {ex + sines.Sin(ab) * s * t.to, ey + t.go + sines.Cos(ab) * s * t.to};
         }
         break;
       }
@@ -175,8 +173,8 @@ void PlaceParticle(const Particle& particle, const EmissionBatch& batch,
             (particle.speed + 1.0) * batch.extra_span * kFireWobbleScale;
         const double up =
             (sines.Cos(particle.angle) + kFireRiseOffset) * v * kFireScale;
-        a = {ex + (sines.Sin(pa) * amp + wx) * t.tc, ey - up * t.tc - t.gc, 0.0};
-        b = {ex + (sines.Sin(pb) * amp + wx) * t.to, ey - up * t.to - t.go, 0.0};
+        a = {ex + (sines.Sin(pa) * amp + wx) * t.tc, ey - up * t.tc - t.gc};
+        b = {ex + (sines.Sin(pb) * amp + wx) * t.to, ey - up * t.to - t.go};
         break;
       }
       default:

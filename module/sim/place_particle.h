@@ -2,6 +2,7 @@
 // its batch's animation mode; the segment between the two is one blob.
 #pragma once
 
+#include "sim/blob_sink.h"
 #include "sim/emission_batch.h"
 #include "sim/sine_table.h"
 

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "sim/animation_mode.h"
-#include "sim/capture_sink_testing.h"
+#include "testing/c_library_maths.h"
+#include "testing/capture_sink.h"
 #include "sim/emission_batch.h"
 #include "sim/fractal_table.h"
 #include "sim/particle_random.h"
@@ -130,11 +131,9 @@ TEST(FractalTableTest, SmoothedEntriesSeededByTheDirection) {
                    (0.25 * a.entry(10) + 0.75 * a.entry(11)) / 32768.0);
 }
 
-double HostSin(double v) { return std::sin(v); }
-
 class PlaceParticleTest : public ::testing::Test {
  protected:
-  PlaceParticleTest() : sines_(InData()) {
+  PlaceParticleTest() : sines_(testing::CLibraryMaths()) {
     batch_.a30 = 10;
     batch_.o30 = 9;
     batch_.tc = 10;  // resistance 0: resisted times are the ages
@@ -148,19 +147,12 @@ class PlaceParticleTest : public ::testing::Test {
     particle_.angle = 40;
     particle_.size_jitter = 0.25;
   }
-  const PF_InData& InData() {
-    utils_.ansi.sin = HostSin;
-    in_data_.utils = &utils_;
-    return in_data_;
-  }
   std::vector<Stamp> Place(bool high_quality = false) {
     CaptureSink sink;
     PlaceParticle(particle_, batch_, sines_, high_quality, sink);
     return sink.stamps;
   }
 
-  PF_UtilCallbacks utils_{};
-  PF_InData in_data_{};
   SineTable sines_;
   EmissionBatch batch_{};
   Particle particle_{};

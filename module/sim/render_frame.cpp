@@ -1,10 +1,11 @@
 #include "sim/render_frame.h"
 
-#include "host/host_error.h"
-#include "host/param_index.h"
-#include "host/samplers.h"
+#include "common/host_error.h"
+#include "common/param_index.h"
+#include "common/samplers.h"
+#include "common/units.h"
 #include "light/effect_light.h"
-#include "sim/frame_values.h"
+#include "common/frame_values.h"
 #include "sim/simulate_particles.h"
 #include "sim/sine_table.h"
 #include "surface/field_buffer.h"
@@ -14,9 +15,6 @@
 
 namespace orbulet {
 namespace {
-
-// Material Opacity is a percentage.
-constexpr double kPercent = 0.01;
 
 // Every pixel of the output to transparent black; the input is not copied.
 PF_Err ClearOutput(const EffectCall& call) {
@@ -36,7 +34,7 @@ PF_Err RenderFrame(EffectCall& call, PixelDepth depth) {
                   in_data->local_time_step, in_data->time_scale);
   if (!SetLifetime(frame, longevity)) return ClearOutput(call);
 
-  const SineTable sines(*in_data);
+  const SineTable sines(frame.maths);
 
   // Declared before the surface context so that the context (and its
   // lighting model) ends first and the field last, on every way out.
@@ -53,8 +51,8 @@ PF_Err RenderFrame(EffectCall& call, PixelDepth depth) {
   BeginSurfaceContext(call, depth, context);
   SetUpFrameLighting(call, frame, context.model);
   const double opacity =
-      SampleFixed(in_data, PARAM_MATERIAL_OPACITY, frame.time, frame.time_step,
-                  frame.time_scale);
+      SampleFixed(in_data, PARAM_MATERIAL_OPACITY, frame.timing.current_time,
+                  frame.timing.time_step, frame.timing.time_scale);
   CompleteSurfaceContext(call, frame, field_pixels, 1.0 - opacity * kPercent,
                          context);
   return RunPixelPass(call, depth, context);

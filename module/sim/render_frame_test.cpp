@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "host/main_entry.h"
-#include "host/param_index.h"
+#include "common/param_index.h"
+#include "standalone/core/host/field_world.h"
 #include "standalone/core/host/host.h"
 
 namespace orbulet {
@@ -25,6 +26,7 @@ constexpr PF_Pixel kPrefill{200, 10, 20, 30};
 class RenderFrameTest : public ::testing::Test {
  protected:
   RenderFrameTest() : session_(&MainEntry) {
+    session_.SetRecording(true);
     session_.ParamsSetup();
     OwnedWorld layer = OwnedWorld::Make(64, 48, Depth::k8);
     for (A_long y = 0; y < 48; ++y) {
@@ -68,7 +70,7 @@ class RenderFrameTest : public ::testing::Test {
   static bool FieldIsEmpty(const OwnedWorld& field) {
     for (A_long y = 0; y < field.height(); ++y) {
       for (A_long x = 0; x < field.width(); ++x) {
-        if (field.FieldValue(x, y) != -0.2f) return false;
+        if (standalone::FieldValueAt(field, x, y) != -0.2f) return false;
       }
     }
     return true;
@@ -199,7 +201,8 @@ TEST_F(RenderFrameTest, EveryDepthStampsTheSameFieldOfTheOutputSize) {
   for (std::size_t i = 1; i < fields.size(); ++i) {
     for (A_long y = 0; y < fields[0].height(); ++y) {
       for (A_long x = 0; x < fields[0].width(); ++x) {
-        const float a = fields[0].FieldValue(x, y), b = fields[i].FieldValue(x, y);
+        const float a = standalone::FieldValueAt(fields[0], x, y);
+        const float b = standalone::FieldValueAt(fields[i], x, y);
         ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << x << ", " << y;
       }
     }

@@ -1,11 +1,12 @@
 #include "sim/simulate_particles.h"
 
-#include "host/param_index.h"
-#include "host/samplers.h"
+#include "common/param_index.h"
+#include "common/samplers.h"
 #include "sim/emission_batch.h"
 #include "sim/particle_random.h"
 #include "sim/place_particle.h"
-#include "surface/saturating_trunc.h"
+#include "surface/stamp_blob.h"
+#include "common/saturating_trunc.h"
 
 namespace orbulet {
 namespace {
@@ -16,15 +17,15 @@ constexpr double kCandidatesPerBirthRate = 16.0;
 
 class FieldSink final : public BlobSink {
  public:
-  FieldSink(const PF_InData& in_data, FieldBuffer& field)
-      : in_data_(in_data), field_(field) {}
-  void Stamp(const BlobPoint& a, const BlobPoint& b, double strength,
+  FieldSink(const FrameValues& frame, FieldBuffer& field)
+      : frame_(frame), field_(field) {}
+  void Stamp(const Point& a, const Point& b, double strength,
              double radius) override {
-    StampBlob(in_data_, a, b, strength, radius, field_);
+    StampBlob(frame_.maths, frame_.scale, a, b, strength, radius, field_);
   }
 
  private:
-  const PF_InData& in_data_;
+  const FrameValues& frame_;
   FieldBuffer& field_;
 };
 
@@ -66,7 +67,7 @@ PF_Err SimulateParticlesInto(EffectCall& call, const FrameValues& frame,
 
 PF_Err SimulateParticles(EffectCall& call, const FrameValues& frame,
                          const SineTable& sines, FieldBuffer& field) {
-  FieldSink sink(*call.in_data, field);
+  FieldSink sink(frame, field);
   return SimulateParticlesInto(call, frame, sines, sink);
 }
 

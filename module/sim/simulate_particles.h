@@ -5,9 +5,10 @@
 #pragma once
 
 #include "effect_api.h"
-#include "host/effect_call.h"
+#include "common/effect_call.h"
+#include "sim/blob_sink.h"
 #include "sim/emission_batch.h"
-#include "sim/frame_values.h"
+#include "common/frame_values.h"
 #include "sim/sine_table.h"
 #include "surface/field_buffer.h"
 

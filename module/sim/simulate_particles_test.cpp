@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "host/main_entry.h"
-#include "host/param_index.h"
-#include "host/samplers.h"
+#include "common/param_index.h"
+#include "common/samplers.h"
 #include "sim/animation_mode.h"
-#include "sim/capture_sink_testing.h"
+#include "testing/capture_sink.h"
 #include "standalone/core/host/host.h"
 
 namespace orbulet {
@@ -32,6 +32,7 @@ struct Walk {
 class SimulateParticlesTest : public ::testing::Test {
  protected:
   SimulateParticlesTest() : session_(&MainEntry) {
+    session_.SetRecording(true);
     session_.ParamsSetup();
     session_.SetInputLayer(OwnedWorld::Make(200, 150, standalone::Depth::k8));
     Set(PARAM_GRAVITY, 0);
@@ -57,7 +58,7 @@ class SimulateParticlesTest : public ::testing::Test {
       EXPECT_TRUE(SetLifetime(
           frame, SampleFixed(&in, PARAM_LONGEVITY, in.current_time,
                              in.local_time_step, in.time_scale)));
-      const SineTable sines(in);
+      const SineTable sines(frame.maths);
       CaptureSink sink;
       walk.error = SimulateParticlesInto(call, frame, sines, sink);
       walk.stamps = sink.stamps;
@@ -189,7 +190,7 @@ TEST_F(SimulateParticlesTest, FractalExplosiveWithoutExtraEqualsExplosive) {
   }
 }
 
-bool Same(const BlobPoint& p, double x, double y) {
+bool Same(const Point& p, double x, double y) {
   return std::abs(p.x - x) < 1e-7 && std::abs(p.y - y) < 1e-7;
 }
 

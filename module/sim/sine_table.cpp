@@ -1,12 +1,11 @@
 #include "sim/sine_table.h"
 
-#include "surface/saturating_trunc.h"
+#include "common/saturating_trunc.h"
 
 namespace orbulet {
 
-SineTable::SineTable(const PF_InData& in_data) {
-  double (*host_sin)(double) = in_data.utils->ansi.sin;
-  for (int i = 0; i < kEntries; ++i) table_[i] = host_sin(i * kStep);
+SineTable::SineTable(const HostMaths& maths) {
+  for (int i = 0; i < kEntries; ++i) table_[i] = maths.sin(i * kStep);
 }
 
 double SineTable::Sin(double a) const {

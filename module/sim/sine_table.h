@@ -1,12 +1,12 @@
 // The simulation's sines and cosines. Angles are in 1/512 of a turn; the
-// table holds 513 samples of one period taken through the host's sin callback
+// table holds 513 samples of one period taken through the host's sin
 // so host and effect agree on every value, and lookups interpolate linearly
 // between neighbouring entries, chosen from a - 0.5 (see Sin()).
 #pragma once
 
 #include <array>
 
-#include "effect_api.h"
+#include "common/host_maths.h"
 
 namespace orbulet {
 
@@ -16,7 +16,7 @@ class SineTable {
   // 2*pi/512 to ten significant digits, as the stored tables were made.
   static constexpr double kStep = 0.0122718463;
 
-  explicit SineTable(const PF_InData& in_data);
+  explicit SineTable(const HostMaths& maths);
 
   // S(a): entry pair chosen from trunc(a - 0.5), so that whole-number angles
   // return an entry exactly and negative angles wrap through the low nine bits.

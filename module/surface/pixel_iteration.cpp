@@ -1,6 +1,6 @@
 #include "surface/pixel_iteration.h"
 
-#include "host/suite_cache.h"
+#include "common/suite_cache.h"
 #include "surface/surface_pixel.h"
 
 namespace orbulet {
@@ -50,12 +50,12 @@ void CompleteSurfaceContext(const EffectCall& call, const FrameValues& frame,
   context.to_fixed_y = scale.to_buffer_y_fixed;
   context.slope_x = scale.to_buffer_x * kSlopeGain;
   context.slope_y = scale.to_buffer_y * kSlopeGain;
-  context.offset_x = frame.buffer_offset_x;
-  context.offset_y = frame.buffer_offset_y;
+  context.offset_x = frame.buffer_offset.x;
+  context.offset_y = frame.buffer_offset.y;
   context.effect_ref = call.in_data->effect_ref;
   context.samp = PF_SampPB{};
   context.samp.src = call.input;
-  context.in_data = call.in_data;
+  context.maths = frame.maths;
 }
 
 PF_Err RunPixelPass(EffectCall& call, PixelDepth depth,

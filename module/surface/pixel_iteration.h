@@ -3,8 +3,8 @@
 #pragma once
 
 #include "effect_api.h"
-#include "host/effect_call.h"
-#include "sim/frame_values.h"
+#include "common/effect_call.h"
+#include "common/frame_values.h"
 #include "surface/surface_context.h"
 
 namespace orbulet {

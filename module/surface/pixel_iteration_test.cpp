@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "host/host_error.h"
+#include "common/host_error.h"
 #include "host/main_entry.h"
-#include "light/test_frame.h"
+#include "testing/pixel_depth_of.h"
 #include "standalone/core/host/host.h"
 
 namespace orbulet {
@@ -34,10 +34,9 @@ OwnedWorld FieldOf(A_long width, A_long height, float value) {
 
 // A model whose shading returns the surface colour: a white ambient light at
 // Ambient 100 and nothing else.
-std::unique_ptr<LightingModel> PassThroughModel(const PF_InData* in_data) {
-  auto model =
-      std::make_unique<LightingModel>(in_data, 1.0, 0.0, 0.0, 0.0, 2.0);
-  model->AddAmbientLight(1.0, 1.0, 1.0);
+std::unique_ptr<LightingModel> PassThroughModel(const HostMaths& maths) {
+  auto model = std::make_unique<LightingModel>(maths, 1.0, 0.0, 0.0, 0.0, 2.0);
+  model->AddAmbientLight({1.0, 1.0, 1.0});
   return model;
 }
 
@@ -55,7 +54,10 @@ CallKind IterateKindOf(Depth depth) {
 
 class PixelIterationTest : public ::testing::TestWithParam<Depth> {
  protected:
-  PixelIterationTest() : session_(&MainEntry) { session_.ParamsSetup(); }
+  PixelIterationTest() : session_(&MainEntry) {
+    session_.SetRecording(true);
+    session_.ParamsSetup();
+  }
 
   // Runs the pixel pass of one frame over `field` into `output`; the
   // context is checked by `inspect` while the call still holds its suites.
@@ -73,7 +75,7 @@ class PixelIterationTest : public ::testing::TestWithParam<Depth> {
           MakeFrameValues(call, depth);
       SurfaceContext context;
       BeginSurfaceContext(call, depth, context);
-      context.model = PassThroughModel(&host.in_data());
+      context.model = PassThroughModel(frame.maths);
       CompleteSurfaceContext(call, frame, field.world(), opacity_factor,
                              context);
       err = RunPixelPass(call, depth, context);
@@ -178,6 +180,7 @@ TEST(SurfaceContextTest, MissingSamplingOrIterationSuiteRaises516) {
                {Depth::kFloat, kPFIterateFloatSuite}};
   for (const auto& c : cases) {
     standalone::Session session(&MainEntry);
+    session.SetRecording(true);
     session.ParamsSetup();
     standalone::FaultPlan faults;
     faults.unavailable_suites.insert({c.suite, 1});
@@ -197,7 +200,7 @@ TEST(SurfaceContextTest, MissingSamplingOrIterationSuiteRaises516) {
     try {
       SurfaceContext context;
       BeginSurfaceContext(call, depth, context);
-      context.model = PassThroughModel(&host.in_data());
+      context.model = PassThroughModel(frame.maths);
       CompleteSurfaceContext(call, frame, field.world(), 0.0, context);
       RunPixelPass(call, depth, context);
     } catch (const HostError& e) {
@@ -209,6 +212,7 @@ TEST(SurfaceContextTest, MissingSamplingOrIterationSuiteRaises516) {
 
 TEST(SurfaceContextTest, FilledFromTheFrameInBufferAndWorkingUnits) {
   standalone::Session session(&MainEntry);
+  session.SetRecording(true);
   session.ParamsSetup();
   RenderSettings settings;
   settings.pixel_aspect_ratio = {2, 1};
@@ -223,8 +227,8 @@ TEST(SurfaceContextTest, FilledFromTheFrameInBufferAndWorkingUnits) {
   call.input = host.input().world();
   FrameValues frame =
       MakeFrameValues(call, PixelDepth::DEPTH_8);
-  frame.buffer_offset_x = 3.0;
-  frame.buffer_offset_y = 5.0;
+  frame.buffer_offset.x = 3.0;
+  frame.buffer_offset.y = 5.0;
 
   SurfaceContext context;
   BeginSurfaceContext(call, PixelDepth::DEPTH_8, context);
@@ -253,7 +257,9 @@ TEST(SurfaceContextTest, FilledFromTheFrameInBufferAndWorkingUnits) {
   EXPECT_EQ(context.samp.x_radius, 0);
   EXPECT_EQ(context.samp.area, 0);
   EXPECT_EQ(context.effect_ref, host.in_data().effect_ref);
-  EXPECT_EQ(context.in_data, &host.in_data());
+  // The host's own maths functions, taken from its records.
+  EXPECT_EQ(context.maths.sqrt, host.in_data().utils->ansi.sqrt);
+  EXPECT_EQ(context.maths.pow, host.in_data().utils->ansi.pow);
 }
 
 }  // namespace

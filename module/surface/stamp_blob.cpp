@@ -2,9 +2,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "surface/field_buffer.h"
-#include "surface/saturating_trunc.h"
-#include "surface/stamp_blob_reference.h"
+#include "surface/stamp_blob.h"
+
+#include "common/saturating_trunc.h"
+#include "surface/accumulate_blob_kernel_scalar.h"
+#include "surface/blob_kernel.h"
 
 namespace orbulet {
 namespace {
@@ -163,19 +165,15 @@ ORBULET_INLINE void AccumulateColumn(const LaneConstants& c, LaneDouble& u,
 
 }  // namespace
 
-bool PrepareBlobKernel(const PF_InData& in_data, const BlobPoint& a,
-                       const BlobPoint& b, double s, double r,
+bool PrepareBlobKernel(const HostMaths& maths, const PixelScale& scale,
+                       const Point& a, const Point& b, double s, double r,
                        const FieldBuffer& field, BlobKernel& kernel) {
   if (!(std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(b.x) &&
         std::isfinite(b.y) && std::isfinite(r))) {
     return false;
   }
-  const double bx = (static_cast<double>(in_data.pixel_aspect_ratio.den) /
-                     static_cast<double>(in_data.pixel_aspect_ratio.num)) *
-                    (static_cast<double>(in_data.downsample_x.num) /
-                     static_cast<double>(in_data.downsample_x.den));
-  const double by = static_cast<double>(in_data.downsample_y.num) /
-                    static_cast<double>(in_data.downsample_y.den);
+  const double bx = scale.stamp_to_buffer_x;
+  const double by = scale.to_buffer_y;
 
   double dx = b.x - a.x;
   const double dy = b.y - a.y;
@@ -195,7 +193,7 @@ bool PrepareBlobKernel(const PF_InData& in_data, const BlobPoint& a,
     return false;
   }
 
-  const double length = in_data.utils->ansi.sqrt(q);
+  const double length = maths.sqrt(q);
   const double k = (1.0 / length) / (length / (kStretchDivisor * r) + 1.0);
   const double cx = (b1 + a1) * 0.5;
   const double cy = (b2 + a2) * 0.5;
@@ -285,10 +283,10 @@ void AccumulateBlobKernel(const BlobKernel& kernel, FieldBuffer& field) {
 }
 #endif
 
-void StampBlob(const PF_InData& in_data, const BlobPoint& a, const BlobPoint& b,
-               double s, double r, FieldBuffer& field) {
+void StampBlob(const HostMaths& maths, const PixelScale& scale, const Point& a,
+               const Point& b, double s, double r, FieldBuffer& field) {
   BlobKernel kernel;
-  if (PrepareBlobKernel(in_data, a, b, s, r, field, kernel)) {
+  if (PrepareBlobKernel(maths, scale, a, b, s, r, field, kernel)) {
     AccumulateBlobKernel(kernel, field);
   }
 }

@@ -6,25 +6,24 @@
 #include <random>
 #include <vector>
 
+#include "surface/blob_kernel.h"
 #include "surface/field_buffer.h"
-#include "surface/stamp_blob_reference.h"
+#include "surface/stamp_blob.h"
+#include "surface/accumulate_blob_kernel_scalar.h"
 
 namespace orbulet {
 namespace {
 
 double HostSqrt(double v) { return std::sqrt(v); }
 
-// A frame record with only what StampBlob reads: the scale factors and sqrt.
-struct StampHost {
-  PF_UtilCallbacks utils{};
-  PF_InData in_data{};
-  explicit StampHost(PF_RationalScale downsample = {1, 1},
-                     PF_RationalScale aspect = {1, 1}) {
-    utils.ansi.sqrt = HostSqrt;
-    in_data.utils = &utils;
-    in_data.downsample_x = downsample;
-    in_data.downsample_y = downsample;
-    in_data.pixel_aspect_ratio = aspect;
+// What StampBlob reads: the host's sqrt and the scale's two stamp factors,
+// buffer pixels per working unit.
+struct StampValues {
+  HostMaths maths{nullptr, nullptr, HostSqrt, nullptr};
+  PixelScale scale{};
+  explicit StampValues(double x_factor = 1.0, double y_factor = 1.0) {
+    scale.stamp_to_buffer_x = x_factor;
+    scale.to_buffer_y = y_factor;
   }
 };
 
@@ -81,11 +80,11 @@ class TestField {
   std::vector<float> cells_;
 };
 
-BlobPoint P(double x, double y) { return {x, y, 0.0}; }
+Point P(double x, double y) { return {x, y}; }
 
 struct RiseCase {
   const char* name;
-  BlobPoint a, b;
+  Point a, b;
   double r;
   bool half_resolution;
   A_long x, y;
@@ -112,10 +111,10 @@ TEST(StampBlobTest, KernelValuesAtChosenPixels) {
   };
   for (const RiseCase& c : cases) {
     SCOPED_TRACE(c.name);
-    StampHost host = c.half_resolution ? StampHost({1, 2}) : StampHost();
+    StampValues host = c.half_resolution ? StampValues(0.5, 0.5) : StampValues();
     TestField field(40, 30);
     FieldBuffer buffer = field.buffer();
-    StampBlob(host.in_data, c.a, c.b, 1.0, c.r, buffer);
+    StampBlob(host.maths, host.scale, c.a, c.b, 1.0, c.r, buffer);
     if (c.rise < 0) {
       EXPECT_TRUE(field.untouched(c.x, c.y));
     } else if (c.tolerance == 0) {
@@ -130,30 +129,30 @@ TEST(StampBlobTest, KernelValuesAtChosenPixels) {
 }
 
 TEST(StampBlobTest, RadiusBelowOneActsAsOne) {
-  StampHost host;
+  StampValues host;
   TestField small(20, 20), unit(20, 20);
   FieldBuffer small_buffer = small.buffer(), unit_buffer = unit.buffer();
-  StampBlob(host.in_data, P(10, 10), P(10, 10), 1.0, 0.3, small_buffer);
-  StampBlob(host.in_data, P(10, 10), P(10, 10), 1.0, 1.0, unit_buffer);
+  StampBlob(host.maths, host.scale, P(10, 10), P(10, 10), 1.0, 0.3, small_buffer);
+  StampBlob(host.maths, host.scale, P(10, 10), P(10, 10), 1.0, 1.0, unit_buffer);
   EXPECT_TRUE(small.same_bits(unit));
   EXPECT_FALSE(small.untouched(11, 10));  // beyond 0.3, inside 1.0 stretched
 }
 
 TEST(StampBlobTest, RepeatedStampAddsTwice) {
-  StampHost host;
+  StampValues host;
   TestField field(20, 20);
   FieldBuffer buffer = field.buffer();
-  StampBlob(host.in_data, P(10, 10), P(10, 10), 1.0, 4, buffer);
-  StampBlob(host.in_data, P(10, 10), P(10, 10), 1.0, 4, buffer);
+  StampBlob(host.maths, host.scale, P(10, 10), P(10, 10), 1.0, 4, buffer);
+  StampBlob(host.maths, host.scale, P(10, 10), P(10, 10), 1.0, 4, buffer);
   EXPECT_EQ(field.at(10, 10), (kFieldEmpty + 1.0f) + 1.0f);
   EXPECT_EQ(field.at(10, 12), (kFieldEmpty + 0.421875f) + 0.421875f);
 }
 
 TEST(StampBlobTest, BoxesOutsideTheBufferChangeNothing) {
-  StampHost host;
+  StampValues host;
   const struct {
     const char* name;
-    BlobPoint at;
+    Point at;
   } cases[] = {
       {"left of column 0", P(-6, 10)},
       {"right of the last column", P(26, 10)},
@@ -164,36 +163,36 @@ TEST(StampBlobTest, BoxesOutsideTheBufferChangeNothing) {
     SCOPED_TRACE(c.name);
     TestField field(20, 20);
     FieldBuffer buffer = field.buffer();
-    StampBlob(host.in_data, c.at, c.at, 1.0, 4, buffer);
+    StampBlob(host.maths, host.scale, c.at, c.at, 1.0, 4, buffer);
     EXPECT_TRUE(field.all_untouched());
   }
 }
 
 TEST(StampBlobTest, BlobsAcrossEveryEdgeStayInside) {
-  StampHost host;
-  const BlobPoint centres[] = {P(0, 0), P(19, 0), P(0, 19), P(19, 19), P(-2, 9),
+  StampValues host;
+  const Point centres[] = {P(0, 0), P(19, 0), P(0, 19), P(19, 19), P(-2, 9),
                                P(21, 9)};
-  for (const BlobPoint& c : centres) {
+  for (const Point& c : centres) {
     TestField field(20, 20);
     FieldBuffer buffer = field.buffer();
-    StampBlob(host.in_data, c, P(c.x + 3, c.y + 1), 1.0, 4, buffer);
+    StampBlob(host.maths, host.scale, c, P(c.x + 3, c.y + 1), 1.0, 4, buffer);
     EXPECT_TRUE(field.guards_intact());
     EXPECT_FALSE(field.all_untouched());
   }
 }
 
 TEST(StampBlobTest, BoxEdgesTruncateTowardZero) {
-  StampHost host;
+  StampValues host;
   TestField field(20, 20);
   BlobKernel kernel;
   // Right edge (rx + b1) + 1 = -0.7 truncates to column 0, which is inside
   // the buffer; rounding down would have put the box outside.
-  ASSERT_TRUE(PrepareBlobKernel(host.in_data, P(-5.7, 10), P(-5.7, 10), 1.0, 4,
+  ASSERT_TRUE(PrepareBlobKernel(host.maths, host.scale, P(-5.7, 10), P(-5.7, 10), 1.0, 4,
                                 field.buffer(), kernel));
   EXPECT_EQ(kernel.first_column, 0);
   EXPECT_EQ(kernel.last_column, 0);
   // Left edge a1 - rx = -0.7 truncates to 0 as well; the right one to 8.
-  ASSERT_TRUE(PrepareBlobKernel(host.in_data, P(3.3, 10), P(3.3, 10), 1.0, 4,
+  ASSERT_TRUE(PrepareBlobKernel(host.maths, host.scale, P(3.3, 10), P(3.3, 10), 1.0, 4,
                                 field.buffer(), kernel));
   EXPECT_EQ(kernel.first_column, 0);
   EXPECT_EQ(kernel.last_column, 8);
@@ -202,11 +201,11 @@ TEST(StampBlobTest, BoxEdgesTruncateTowardZero) {
 }
 
 TEST(StampBlobTest, NonFiniteBlobsAreLeftOut) {
-  StampHost host;
+  StampValues host;
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   const struct {
-    BlobPoint a, b;
+    Point a, b;
     double r;
   } cases[] = {
       {P(nan, 10), P(10, 10), 4},  {P(10, 10), P(10, -inf), 4},
@@ -215,18 +214,18 @@ TEST(StampBlobTest, NonFiniteBlobsAreLeftOut) {
   for (const auto& c : cases) {
     TestField field(20, 20);
     FieldBuffer buffer = field.buffer();
-    StampBlob(host.in_data, c.a, c.b, 1.0, c.r, buffer);
+    StampBlob(host.maths, host.scale, c.a, c.b, 1.0, c.r, buffer);
     EXPECT_TRUE(field.all_untouched());
   }
 }
 
 TEST(StampBlobTest, HugeFiniteBlobsStayDefined) {
   // Boxes far beyond the 32-bit range saturate and clip to the buffer.
-  StampHost host;
+  StampValues host;
   TestField field(20, 20);
   FieldBuffer buffer = field.buffer();
-  StampBlob(host.in_data, P(-1e300, 5), P(1e300, 5), 1.0, 4, buffer);
-  StampBlob(host.in_data, P(10, 10), P(10, 10), 1.0, 1e30, buffer);
+  StampBlob(host.maths, host.scale, P(-1e300, 5), P(1e300, 5), 1.0, 4, buffer);
+  StampBlob(host.maths, host.scale, P(10, 10), P(10, 10), 1.0, 1e30, buffer);
   EXPECT_TRUE(field.guards_intact());
   for (A_long y = 0; y < 20; ++y) {
     for (A_long x = 0; x < 20; ++x) EXPECT_TRUE(std::isfinite(field.at(x, y)));
@@ -237,16 +236,16 @@ TEST(StampBlobTest, HugeFiniteBlobsStayDefined) {
 // random blobs of every size, partly outside, at several scales, summed.
 TEST(StampBlobTest, LanesMatchTheScalarReferenceBitForBit) {
   const struct {
-    PF_RationalScale downsample, aspect;
-  } scales[] = {{{1, 1}, {1, 1}}, {{1, 2}, {1, 1}}, {{1, 1}, {2, 1}},
-                {{1, 3}, {10, 11}}};
+    double x_factor, y_factor;  // downsample and pixel aspect folded in
+  } scales[] = {{1.0, 1.0}, {0.5, 0.5}, {0.5, 1.0},
+                {(11.0 / 10.0) * (1.0 / 3.0), 1.0 / 3.0}};
   std::mt19937 random(20240611);
   std::uniform_real_distribution<double> position(-30.0, 130.0);
   std::uniform_real_distribution<double> offset(-25.0, 25.0);
   std::uniform_real_distribution<double> radius(0.2, 24.0);
   std::uniform_real_distribution<double> strength(0.05, 2.0);
   for (const auto& scale : scales) {
-    StampHost host(scale.downsample, scale.aspect);
+    StampValues host(scale.x_factor, scale.y_factor);
     TestField lanes(97, 61), reference(97, 61);
     // Pixels that a blob's box covers outside its ellipse keep their bits,
     // also a -0.0 that adding +0.0 would turn into +0.0.
@@ -255,13 +254,13 @@ TEST(StampBlobTest, LanesMatchTheScalarReferenceBitForBit) {
     }
     FieldBuffer lane_buffer = lanes.buffer(), reference_buffer = reference.buffer();
     for (int i = 0; i < 400; ++i) {
-      const BlobPoint a = P(position(random), position(random));
+      const Point a = P(position(random), position(random));
       const bool short_segment = i % 5 == 0;
-      const BlobPoint b = short_segment ? P(a.x + 0.01, a.y - 0.05)
+      const Point b = short_segment ? P(a.x + 0.01, a.y - 0.05)
                                         : P(a.x + offset(random), a.y + offset(random));
       const double r = radius(random), s = strength(random);
       BlobKernel kernel;
-      if (!PrepareBlobKernel(host.in_data, a, b, s, r, lane_buffer, kernel)) continue;
+      if (!PrepareBlobKernel(host.maths, host.scale, a, b, s, r, lane_buffer, kernel)) continue;
       AccumulateBlobKernel(kernel, lane_buffer);
       AccumulateBlobKernelScalar(kernel, reference_buffer);
     }

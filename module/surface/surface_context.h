@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "common/host_maths.h"
 #include "effect_api.h"
 #include "light/lighting_model.h"
 
@@ -12,7 +13,7 @@ namespace orbulet {
 
 struct SurfaceContext {
   std::unique_ptr<LightingModel> model;
-  double opacity_factor = 0;  // 1 - Material Opacity * 0.01
+  double opacity_factor = 0;  // 1 - Material Opacity in percent * kPercent
   double displacement = 0;    // working units per unit of normal x and y
   bool high_quality = false;
   const PF_EffectWorld* field = nullptr;
@@ -24,7 +25,7 @@ struct SurfaceContext {
   double offset_x = 0, offset_y = 0;  // working position of output (0, 0)
   PF_ProgPtr effect_ref = nullptr;
   PF_SampPB samp{};  // src = the input world
-  const PF_InData* in_data = nullptr;
+  HostMaths maths{};
   // The area sampler of the render's depth; only that depth's one is set.
   PF_Err (*area_sample8)(PF_ProgPtr, PF_Fixed, PF_Fixed, const PF_SampPB*,
                          PF_Pixel*) = nullptr;

@@ -2,18 +2,19 @@
 #include "surface/surface_pixel.h"
 #include "surface/surface_pixel_routine.h"
 
+#include "common/units.h"
+
 namespace orbulet {
 
 namespace {
 
 struct Pixel16Traits {
   using Pixel = PF_Pixel16;
-  static constexpr double kToUnit = 0.000030517578125;  // 1 / 32768
 
   static auto Sampler(const SurfaceContext& context) {
     return context.area_sample16;
   }
-  static double ToUnit(A_u_short channel) { return channel * kToUnit; }
+  static double ToUnit(A_u_short channel) { return channel * kPerChannel16; }
   static A_u_short ColorOut(double value) {
     return surface_detail::ClampedChannel<A_u_short, PF_MAX_CHAN16>(
         value * PF_MAX_CHAN16);

@@ -2,18 +2,19 @@
 #include "surface/surface_pixel.h"
 #include "surface/surface_pixel_routine.h"
 
+#include "common/units.h"
+
 namespace orbulet {
 
 namespace {
 
 struct Pixel8Traits {
   using Pixel = PF_Pixel;
-  static constexpr double kToUnit = 0.00392156862745098;  // 1 / 255
 
   static auto Sampler(const SurfaceContext& context) {
     return context.area_sample8;
   }
-  static double ToUnit(A_u_char channel) { return channel * kToUnit; }
+  static double ToUnit(A_u_char channel) { return channel * kPerChannel8; }
   static A_u_char ColorOut(double value) {
     return surface_detail::ClampedChannel<A_u_char, PF_MAX_CHAN8>(
         value * PF_MAX_CHAN8);

@@ -18,7 +18,7 @@
 #include "effect_api.h"
 #include "light/lighting_model.h"
 #include "surface/field_buffer.h"
-#include "surface/saturating_trunc.h"
+#include "common/saturating_trunc.h"
 #include "surface/surface_context.h"
 
 namespace orbulet::surface_detail {
@@ -86,8 +86,7 @@ PF_Err SurfacePixel(void* refcon, A_long x, A_long y,
   const double gy = (static_cast<double>(fu) - static_cast<double>(fc)) *
                     context.slope_y;
   const double c = fc;
-  const double length = context.in_data->utils->ansi.sqrt((gy * gy + gx * gx) +
-                                                          c * c);
+  const double length = context.maths.sqrt((gy * gy + gx * gx) + c * c);
   const double k = 1.0 / (length + kNormalGuard);
   const Vector3 normal{k * gx, k * gy, k * c};
 

@@ -8,6 +8,7 @@
 
 #include "surface/surface_context.h"
 #include "surface/surface_pixel_routine.h"
+#include "testing/c_library_maths.h"
 
 namespace orbulet {
 namespace {
@@ -55,9 +56,6 @@ class SurfacePixelTest : public ::testing::Test {
   static constexpr A_long kWidth = 4, kHeight = 3, kStride = 7;
 
   SurfacePixelTest() : cells_(kStride * kHeight, -0.2f) {
-    utils_.ansi.sqrt = [](double v) { return std::sqrt(v); };
-    utils_.ansi.pow = [](double b, double e) { return std::pow(b, e); };
-    in_data_.utils = &utils_;
     field_world_.data = cells_.data();
     field_world_.rowbytes = kStride * 4;
     field_world_.width = kWidth;
@@ -78,22 +76,20 @@ class SurfacePixelTest : public ::testing::Test {
     context_.slope_y = 4.0;
     context_.effect_ref = reinterpret_cast<PF_ProgPtr>(&probe_);
     context_.samp.src = &source_;
-    context_.in_data = &in_data_;
+    context_.maths = testing::CLibraryMaths();
     context_.area_sample8 = FakeSample<PF_Pixel>;
     context_.area_sample16 = FakeSample<PF_Pixel16>;
     context_.area_sample_float = FakeSample<PF_PixelFloat>;
   }
 
   void SetAmbient(double ambient) {
-    context_.model = std::make_unique<LightingModel>(&in_data_, ambient, 0.0,
-                                                     0.0, 0.0, 2.0);
-    context_.model->AddAmbientLight(1.0, 1.0, 1.0);
+    context_.model = std::make_unique<LightingModel>(
+        testing::CLibraryMaths(), ambient, 0.0, 0.0, 0.0, 2.0);
+    context_.model->AddAmbientLight({1.0, 1.0, 1.0});
   }
   float& Field(A_long x, A_long y) { return cells_[y * kStride + x]; }
 
   std::vector<float> cells_;
-  PF_UtilCallbacks utils_{};
-  PF_InData in_data_{};
   PF_EffectWorld field_world_{};
   PF_EffectWorld source_{};
   SamplerProbe probe_;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "effect_api.h"
-#include "host/effect_call.h"
+#include "common/effect_call.h"
 
 namespace orbulet {
 

@@ -1,6 +1,7 @@
 #include "controls_command.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "effect_host.h"
 #include "standalone/scene/scene.h"
@@ -8,8 +9,20 @@
 namespace cli {
 namespace {
 
-// The group whose controls the light choice greys out.
-constexpr const char* kLightGroupName = "Light";
+// The group holding the first control that the module updated: a host's
+// panel learns which controls the light choice greys out only from the
+// module's own PF_UpdateParamUI calls and the groups it registered.
+std::optional<PF_ParamIndex> ManagedGroup(const standalone::ParamDefinitions& definitions,
+                                          const standalone::ParamStore& params) {
+  std::optional<PF_ParamIndex> group;
+  for (PF_ParamIndex index = 0; index < definitions.size(); ++index) {
+    const PF_ParamType type = definitions.at(index).param_type;
+    if (type == PF_Param_GROUP_START) group = index;
+    if (type == PF_Param_GROUP_END) group.reset();
+    if (params.ui_state(index).updated_by_module) return group;
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -38,10 +51,11 @@ ControlsReport QueryControls(const std::string& module_path, const std::string& 
   ControlsReport report;
   report.uses_composition_lights = (flags.out_data.out_flags2 & PF_OutFlag2_I_USE_3D_LIGHTS) != 0;
   const standalone::ParamDefinitions& definitions = host.definitions();
-  const std::optional<PF_ParamIndex> group = definitions.IndexOf(kLightGroupName);
-  if (!group || definitions.at(*group).param_type != PF_Param_GROUP_START) {
-    throw CommandError(std::string("the module has no \"") + kLightGroupName + "\" group");
+  const std::optional<PF_ParamIndex> group = ManagedGroup(definitions, session.params());
+  if (!group) {
+    throw CommandError("the module changed no control inside a group of controls");
   }
+  report.group_name = definitions.at(*group).name;
   for (PF_ParamIndex index = *group + 1;
        index < definitions.size() && definitions.at(index).param_type != PF_Param_GROUP_END;
        ++index) {
@@ -62,7 +76,7 @@ int RunControls(const std::string& module_path, const std::string& scene_path,
   for (const ControlState& control : report.light_controls) {
     width = std::max(width, control.name.size());
   }
-  out << "Light controls after the update-controls command:\n";
+  out << report.group_name << " controls after the update-controls command:\n";
   for (const ControlState& control : report.light_controls) {
     std::string name = control.name;
     name.resize(width + 2, ' ');

@@ -18,7 +18,10 @@ struct ControlState {
 };
 
 struct ControlsReport {
-  std::vector<ControlState> light_controls;  // the "Light" group, in order
+  // The group of controls that the module manages through the update-controls
+  // command (its light controls), in order, and that group's name.
+  std::string group_name;
+  std::vector<ControlState> light_controls;
   bool uses_composition_lights = false;       // bit 2 of out_flags2
 };
 

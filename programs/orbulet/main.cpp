@@ -11,6 +11,7 @@
 #include "module_path.h"
 #include "params_command.h"
 #include "render_command.h"
+#include "standalone/tbb_runner/tbb_parallel_for.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"orbulet - drive the VQ Orbulet effect module from the command line"};
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
   params->add_flag("--json", params_json, "One JSON object per parameter instead of a table");
 
   cli::RenderOptions render_options;
+  render_options.make_runner = &standalone::MakeTbbParallelFor;
   CLI::App* render = app.add_subcommand(
       "render", "Render frames of a scene file to images (8/16-bit PNG, float EXR)");
   render->add_option("scene", render_options.scene, "Scene file (JSON)")

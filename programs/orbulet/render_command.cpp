@@ -7,8 +7,8 @@
 
 #include "effect_host.h"
 #include "frame_pattern.h"
+#include "standalone/core/host/field_world.h"
 #include "standalone/image_io/image_file.h"
-#include "standalone/tbb_runner/tbb_parallel_for.h"
 #include "standalone/scene/scene.h"
 #include "timing_report.h"
 
@@ -46,18 +46,6 @@ void CreateParentDirectory(const fs::path& file) {
       throw CommandError("cannot create " + parent.string() + ": " + error.message());
     }
   }
-}
-
-// The field buffer is the module's 8-bit temporary world of the output's
-// size (one float in each 4-byte pixel); null when the frame made none.
-const standalone::OwnedWorld* FindField(const standalone::FrameResult& result) {
-  for (const standalone::OwnedWorld& world : result.temporary_worlds) {
-    if (world.depth() == Depth::k8 && world.width() == result.output.width() &&
-        world.height() == result.output.height()) {
-      return &world;
-    }
-  }
-  return nullptr;
 }
 
 FrameRange ParseFrames(const std::string& text) {
@@ -139,7 +127,7 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
   standalone::Session& session = host.session();
   ApplyScene(scene, session);
   if (options.threads > 0) {
-    session.SetParallelFor(standalone::MakeTbbParallelFor(options.threads));
+    session.SetParallelFor(options.make_runner(options.threads));
   }
 
   TimingReport timing;
@@ -161,9 +149,9 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
     out << "frame " << frame << ": " << file.string();
     if (field_pattern) {
       const fs::path field_file = field_pattern->Format(frame);
-      if (const standalone::OwnedWorld* field = FindField(result)) {
+      if (const standalone::OwnedWorld* field = standalone::FieldWorldOf(result)) {
         CreateParentDirectory(field_file);
-        standalone::WriteFieldFile(field_file, *field);
+        standalone::WriteFieldFile(field_file, standalone::ReadField(*field));
         out << ", field " << field_file.string();
       } else {
         err << "warning: frame " << frame << " made no field buffer; " << field_file.string()

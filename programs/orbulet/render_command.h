@@ -2,11 +2,14 @@
 // scene and writes one image per frame (and optionally its field buffer).
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 
 #include "effect_api.h"
+#include "standalone/core/pixels/parallel_for.h"
 
 namespace cli {
 
@@ -18,6 +21,10 @@ struct RenderOptions {
   std::string path = "smart";             // "smart" or "plain"
   std::optional<std::string> region;      // "x0,y0,x1,y1" in layer pixels
   int threads = 0;                        // 0: every hardware thread
+  // Makes the runner of the pixel rows for `threads`: the program's choice
+  // (the command passes oneTBB's; tests keep the host core's own).
+  std::function<std::unique_ptr<standalone::ParallelFor>(int threads)> make_runner =
+      &standalone::MakeParallelFor;
 };
 
 // Everything the options say is checked before the first frame renders, so

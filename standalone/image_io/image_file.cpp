@@ -227,26 +227,18 @@ void WriteFrameFile(const std::filesystem::path& path, const OwnedWorld& frame) 
   }
 }
 
-void WriteFieldFile(const std::filesystem::path& path, const OwnedWorld& field) {
+void WriteFieldFile(const std::filesystem::path& path, const FieldImage& field) {
   const std::optional<ImageFileType> type = ImageFileTypeOf(path);
   if (type != ImageFileType::kExr && type != ImageFileType::kPfm) {
     throw ImageFileError("cannot write field " + path.string() + ": fields go to .exr or .pfm");
   }
-  const A_long width = field.width();
-  const A_long height = field.height();
-  std::vector<float> values(static_cast<std::size_t>(width) * height);
-  for (A_long y = 0; y < height; ++y) {
-    for (A_long x = 0; x < width; ++x) {
-      values[static_cast<std::size_t>(y) * width + x] = field.FieldValue(x, y);
-    }
-  }
   if (type == ImageFileType::kPfm) {
-    WritePfm(path, width, height, values);
+    WritePfm(path, field.width, field.height, field.values);
     return;
   }
-  OIIO::ImageSpec spec(width, height, 1, OIIO::TypeDesc::FLOAT);
+  OIIO::ImageSpec spec(field.width, field.height, 1, OIIO::TypeDesc::FLOAT);
   spec.channelnames = {"Y"};
-  WriteWhole(path, spec, OIIO::TypeDesc::FLOAT, values.data());
+  WriteWhole(path, spec, OIIO::TypeDesc::FLOAT, field.values.data());
 }
 
 }  // namespace standalone

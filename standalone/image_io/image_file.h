@@ -17,6 +17,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "standalone/core/host/field_world.h"
 #include "standalone/core/host/owned_world.h"
 
 namespace standalone {
@@ -51,9 +52,8 @@ bool CanWriteFrame(ImageFileType type, Depth depth);
 // or the file cannot be written.
 void WriteFrameFile(const std::filesystem::path& path, const OwnedWorld& frame);
 
-// Writes a field buffer (an 8-bit world holding one float in every 4-byte
-// pixel, see OwnedWorld::FieldValue) as a single-channel float image, EXR or
-// PFM by the extension.
-void WriteFieldFile(const std::filesystem::path& path, const OwnedWorld& field);
+// Writes a field as a single-channel float image, EXR or PFM by the
+// extension.
+void WriteFieldFile(const std::filesystem::path& path, const FieldImage& field);
 
 }  // namespace standalone

@@ -120,11 +120,10 @@ TEST(ImageFile, RefusesAFrameItsFileTypeCannotHold) {
 }
 
 TEST(ImageFile, FieldIsWrittenAsOneFloatChannel) {
-  OwnedWorld field = OwnedWorld::Make(5, 3, Depth::k8);
+  FieldImage field{5, 3, {}};
   for (A_long y = 0; y < 3; ++y) {
     for (A_long x = 0; x < 5; ++x) {
-      const float value = -0.2f + 0.37f * static_cast<float>(x) - 1.5f * static_cast<float>(y);
-      std::memcpy(&field.Pixel8(x, y), &value, sizeof value);
+      field.values.push_back(-0.2f + 0.37f * static_cast<float>(x) - 1.5f * static_cast<float>(y));
     }
   }
   for (const char* name : {"field.exr", "field.pfm"}) {
@@ -138,7 +137,7 @@ TEST(ImageFile, FieldIsWrittenAsOneFloatChannel) {
     ASSERT_TRUE(input->read_image(0, 0, 0, 1, OIIO::TypeDesc::FLOAT, values.data()));
     for (A_long y = 0; y < 3; ++y) {
       for (A_long x = 0; x < 5; ++x) {
-        EXPECT_EQ(values[y * 5 + x], field.FieldValue(x, y)) << x << "," << y;
+        EXPECT_EQ(values[y * 5 + x], field.values[y * 5 + x]) << x << "," << y;
       }
     }
   }

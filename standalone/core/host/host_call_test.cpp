@@ -22,6 +22,7 @@ PF_Err NoModule(PF_Cmd, PF_InData*, PF_OutData*, PF_ParamDef*[], PF_LayerDef*, v
 class HostCallTest : public ::testing::Test {
  protected:
   HostCallTest() : session(NoModule) {
+    session.SetRecording(true);
     ParamDefinitions defs;
     PF_ParamDef def{};
     def.param_type = PF_Param_FIX_SLIDER;

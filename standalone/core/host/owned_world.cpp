@@ -165,12 +165,6 @@ const PF_PixelFloat& OwnedWorld::PixelFloat(A_long x, A_long y) const {
   return *reinterpret_cast<const PF_PixelFloat*>(PixelAddress(x, y));
 }
 
-float OwnedWorld::FieldValue(A_long x, A_long y) const {
-  float value;
-  std::memcpy(&value, PixelAddress(x, y), sizeof value);
-  return value;
-}
-
 PF_PixelFloat OwnedWorld::ReadAsFloat(A_long x, A_long y) const {
   switch (depth()) {
     case Depth::k8: return FloatOf(Pixel8(x, y));

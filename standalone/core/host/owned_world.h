@@ -64,9 +64,6 @@ class OwnedWorld {
   const PF_Pixel8& Pixel8(A_long x, A_long y) const;
   const PF_Pixel16& Pixel16(A_long x, A_long y) const;
   const PF_PixelFloat& PixelFloat(A_long x, A_long y) const;
-  // The first four bytes of pixel (x, y) read as one float: how the module's
-  // field buffer stores its values in an 8-bit world.
-  float FieldValue(A_long x, A_long y) const;
   // Pixel (x, y) at any depth with 1.0 as full intensity (8 bits / 255,
   // 16 bits / 32768).
   PF_PixelFloat ReadAsFloat(A_long x, A_long y) const;

@@ -55,6 +55,10 @@ class ParamStore {
   struct UiState {
     A_long ui_flags = 0;
     A_long flags = 0;
+    // Whether the module has changed this control's state through
+    // PF_UpdateParamUI since the definitions were reset: the controls it
+    // manages, as a host's panel learns of them.
+    bool updated_by_module = false;
   };
 
   // Only the layer parameter, until Reset.

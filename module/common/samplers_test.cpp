@@ -1,12 +1,12 @@
-#include "host/samplers.h"
+#include "common/samplers.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
 
-#include "host/host_error.h"
-#include "host/testing/fake_host.h"
+#include "common/host_error.h"
+#include "testing/fake_host.h"
 
 namespace orbulet {
 namespace {
@@ -27,7 +27,7 @@ TEST(SamplersTest, FixedAndPointDivideBy65536Exactly) {
   }
   host.params[PARAM_PRODUCER].u.td.x_value = 0x2666;
   host.params[PARAM_PRODUCER].u.td.y_value = static_cast<PF_Fixed>(0xFC000000u);
-  const PointValue p = SamplePoint(&host.in_data, PARAM_PRODUCER, 0, 1, 30);
+  const Point p = SamplePoint(&host.in_data, PARAM_PRODUCER, 0, 1, 30);
   EXPECT_EQ(p.x, 0.149993896484375);
   EXPECT_EQ(p.y, -1024.0);
 }

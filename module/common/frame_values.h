@@ -2,11 +2,13 @@
 // (simulation, lighting set-up, pixel pass). All local to the call.
 #pragma once
 
+#include "common/effect_call.h"
+#include "common/frame_timing.h"
+#include "common/host_maths.h"
+#include "common/pixel_depth.h"
+#include "common/pixel_scale.h"
+#include "common/point.h"
 #include "effect_api.h"
-#include "host/effect_call.h"
-#include "host/pixel_depth.h"
-#include "sim/frame_timing.h"
-#include "sim/pixel_scale.h"
 
 namespace orbulet {
 
@@ -15,15 +17,14 @@ struct FrameValues {
   PixelScale scale;
   double in_w, in_h;  // input world extent in working units
   double w, h;        // the layer's working width and height
-  double producer_offset_x, producer_offset_y;  // host pixels
-  double buffer_offset_x, buffer_offset_y;      // working units
+  Point producer_offset;  // host pixels
+  Point buffer_offset;    // working units
   double diagonal;    // D
   double d200, d30;   // D / 200, D / 30
-  // The frame time, at which shading, light and material are read.
-  A_long time;
-  A_long time_step;
-  A_u_long time_scale;
+  // The frame's time (current_time, time_step, time_scale) is the one at
+  // which shading, light and material are read.
   FrameTiming timing;
+  HostMaths maths;
   double longevity;        // Lmax, seconds
   double frame_rate;       // F
   double lifetime_frames;  // E = Lmax * F
@@ -32,8 +33,8 @@ struct FrameValues {
 };
 
 // The set-up of a render before any parameter is read: scale, input extent,
-// the layer's working size and offsets (plain or smart), the diagonal
-// through the host's sqrt, the frame time, the quality and the timing. The
+// the layer's working size and offsets (plain or smart), the host's maths,
+// the diagonal through its sqrt, the quality and the timing. The
 // call must hold its output and input worlds.
 FrameValues MakeFrameValues(const EffectCall& call, PixelDepth depth);
 

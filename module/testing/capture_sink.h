@@ -4,18 +4,18 @@
 
 #include <vector>
 
-#include "sim/emission_batch.h"
+#include "sim/blob_sink.h"
 
 namespace orbulet {
 
 struct Stamp {
-  BlobPoint a, b;
+  Point a, b;
   double strength, radius;
 };
 
 class CaptureSink final : public BlobSink {
  public:
-  void Stamp(const BlobPoint& a, const BlobPoint& b, double strength,
+  void Stamp(const Point& a, const Point& b, double strength,
              double radius) override {
     stamps.push_back({a, b, strength, radius});
   }

@@ -5,6 +5,7 @@
 // side by side.
 #pragma once
 
+#include "surface/blob_kernel.h"
 #include "surface/field_buffer.h"
 
 namespace orbulet {

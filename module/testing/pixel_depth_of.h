@@ -2,7 +2,7 @@
 // that drive the lighting set-up or the pixel pass without the render driver.
 #pragma once
 
-#include "host/pixel_depth.h"
+#include "common/pixel_depth.h"
 #include "standalone/core/host/owned_world.h"
 
 namespace orbulet::testing {

@@ -1,4 +1,4 @@
-#include "host/samplers.h"
+#include "common/samplers.h"
 
 #include <bit>
 #include <cstdint>
@@ -75,7 +75,7 @@ double SampleFixed(const PF_InData* in_data, ParamIndex index, A_long time,
   return record.u.fd.value * kFixedToDouble;
 }
 
-PointValue SamplePoint(const PF_InData* in_data, ParamIndex index, A_long time,
+Point SamplePoint(const PF_InData* in_data, ParamIndex index, A_long time,
                        A_long time_step, A_u_long time_scale) {
   const PF_ParamDef record =
       CheckOut(in_data, index, time, time_step, time_scale);

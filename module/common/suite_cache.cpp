@@ -1,8 +1,8 @@
-#include "host/suite_cache.h"
+#include "common/suite_cache.h"
 
 #include <iterator>
 
-#include "host/host_error.h"
+#include "common/host_error.h"
 
 namespace orbulet {
 namespace {

@@ -1,6 +1,6 @@
-#include "host/effect_call.h"
+#include "common/effect_call.h"
 
-#include "host/host_error.h"
+#include "common/host_error.h"
 
 namespace orbulet {
 namespace {

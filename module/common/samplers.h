@@ -8,21 +8,17 @@
 #pragma once
 
 #include "effect_api.h"
-#include "host/effect_call.h"
-#include "host/param_index.h"
+#include "common/effect_call.h"
+#include "common/param_index.h"
+#include "common/point.h"
 
 namespace orbulet {
-
-struct PointValue {
-  double x;
-  double y;
-};
 
 // Fixed slider (or an angle in degrees): value / 65536.
 double SampleFixed(const PF_InData* in_data, ParamIndex index, A_long time,
                    A_long time_step, A_u_long time_scale);
 // Point in host pixels.
-PointValue SamplePoint(const PF_InData* in_data, ParamIndex index, A_long time,
+Point SamplePoint(const PF_InData* in_data, ParamIndex index, A_long time,
                        A_long time_step, A_u_long time_scale);
 // Popup choice, counted from 1.
 A_long SampleInt(const PF_InData* in_data, ParamIndex index, A_long time,

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "effect_api.h"
-#include "host/suite_cache.h"
+#include "common/suite_cache.h"
 
 namespace orbulet {
 

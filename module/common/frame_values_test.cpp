@@ -1,7 +1,7 @@
 // The layer's working size and the two offsets differ between the plain and
 // the smart path; a mix-up only shows once the output buffer does not start
 // at the layer's corner or the pixels are not square.
-#include "sim/frame_values.h"
+#include "common/frame_values.h"
 
 #include <cmath>
 
@@ -46,10 +46,10 @@ TEST(FrameValuesTest, PlainRenderMeasuresTheInputAndHasNoOffsets) {
   EXPECT_DOUBLE_EQ(frame.in_h, 300.0);
   EXPECT_DOUBLE_EQ(frame.w, 400.0);
   EXPECT_DOUBLE_EQ(frame.h, 300.0);
-  EXPECT_EQ(frame.producer_offset_x, 0.0);
-  EXPECT_EQ(frame.producer_offset_y, 0.0);
-  EXPECT_EQ(frame.buffer_offset_x, 0.0);
-  EXPECT_EQ(frame.buffer_offset_y, 0.0);
+  EXPECT_EQ(frame.producer_offset.x, 0.0);
+  EXPECT_EQ(frame.producer_offset.y, 0.0);
+  EXPECT_EQ(frame.buffer_offset.x, 0.0);
+  EXPECT_EQ(frame.buffer_offset.y, 0.0);
   EXPECT_DOUBLE_EQ(frame.diagonal, 500.0);
 }
 
@@ -63,11 +63,11 @@ TEST(FrameValuesTest, SmartRenderTakesTheLayerSizeAndTheOutputsOrigin) {
   EXPECT_DOUBLE_EQ(frame.w, 800.0);  // layer width times the pixel aspect
   EXPECT_DOUBLE_EQ(frame.h, 300.0);
   // Producer points are host pixels: moved by the output's origin first.
-  EXPECT_EQ(frame.producer_offset_x, 20.0);
-  EXPECT_EQ(frame.producer_offset_y, -10.0);
+  EXPECT_EQ(frame.producer_offset.x, 20.0);
+  EXPECT_EQ(frame.producer_offset.y, -10.0);
   // Output origin minus input origin, then into working units.
-  EXPECT_EQ(frame.buffer_offset_x, -100.0);
-  EXPECT_EQ(frame.buffer_offset_y, 20.0);
+  EXPECT_EQ(frame.buffer_offset.x, -100.0);
+  EXPECT_EQ(frame.buffer_offset.y, 20.0);
   EXPECT_DOUBLE_EQ(frame.diagonal, std::sqrt(800.0 * 800.0 + 300.0 * 300.0));
 }
 

@@ -1,10 +1,10 @@
-#include "host/suite_cache.h"
+#include "common/suite_cache.h"
 
 #include <gtest/gtest.h>
 
-#include "host/effect_call.h"
-#include "host/host_error.h"
-#include "host/testing/fake_host.h"
+#include "common/effect_call.h"
+#include "common/host_error.h"
+#include "testing/fake_host.h"
 
 namespace orbulet {
 namespace {

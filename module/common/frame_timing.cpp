@@ -1,6 +1,6 @@
-#include "sim/frame_timing.h"
+#include "common/frame_timing.h"
 
-#include "surface/saturating_trunc.h"
+#include "common/saturating_trunc.h"
 
 namespace orbulet {
 

@@ -1,4 +1,4 @@
-#include "sim/pixel_scale.h"
+#include "common/pixel_scale.h"
 
 namespace orbulet {
 
@@ -15,6 +15,9 @@ PixelScale MakePixelScale(const PF_InData& in_data) {
   scale.to_working_y = 1.0 / scale.to_buffer_y;
   scale.to_buffer_x_fixed = scale.to_buffer_x * 65536.0;
   scale.to_buffer_y_fixed = scale.to_buffer_y * 65536.0;
+  scale.stamp_to_buffer_x = scale.inverse_aspect *
+                            (static_cast<double>(in_data.downsample_x.num) /
+                             static_cast<double>(in_data.downsample_x.den));
   return scale;
 }
 

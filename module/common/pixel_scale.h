@@ -15,6 +15,12 @@ struct PixelScale {
   double to_buffer_y;  // downsample_y.num / downsample_y.den
   double to_buffer_x_fixed;  // to_buffer_x * 65536
   double to_buffer_y_fixed;
+  // What blob stamping takes working x to buffer pixels by: inverse_aspect *
+  // (downsample_x.num / downsample_x.den), multiplied in this order. It can
+  // differ from to_buffer_x in the last bit (a downsample of 1/3, say) and the
+  // field's values are defined with this one, so it is kept apart. Stamping
+  // takes y by to_buffer_y, the same division.
+  double stamp_to_buffer_x;
 };
 
 PixelScale MakePixelScale(const PF_InData& in_data);

@@ -1,4 +1,4 @@
-#include "sim/frame_values.h"
+#include "common/frame_values.h"
 
 #include <cstdint>
 
@@ -22,20 +22,18 @@ FrameValues MakeFrameValues(const EffectCall& call, PixelDepth depth) {
   frame.scale = MakePixelScale(in_data);
   frame.in_w = input.width * frame.scale.to_working_x;
   frame.in_h = input.height * frame.scale.to_working_y;
-  frame.time = in_data.current_time;
-  frame.time_step = in_data.time_step;
-  frame.time_scale = in_data.time_scale;
+  frame.maths = HostMathsOf(in_data);
   if (call.smart != nullptr) {
     // The output buffer may be larger than the layer and start before it.
     frame.w = in_data.width / frame.scale.inverse_aspect;
     frame.h = in_data.height;
-    frame.producer_offset_x = -static_cast<double>(output.origin_x);
-    frame.producer_offset_y = -static_cast<double>(output.origin_y);
-    frame.buffer_offset_x =
+    frame.producer_offset.x = -static_cast<double>(output.origin_x);
+    frame.producer_offset.y = -static_cast<double>(output.origin_y);
+    frame.buffer_offset.x =
         static_cast<double>(static_cast<int64_t>(output.origin_x) -
                             input.origin_x) *
         frame.scale.to_working_x;
-    frame.buffer_offset_y =
+    frame.buffer_offset.y =
         static_cast<double>(static_cast<int64_t>(output.origin_y) -
                             input.origin_y) *
         frame.scale.to_working_y;
@@ -43,8 +41,7 @@ FrameValues MakeFrameValues(const EffectCall& call, PixelDepth depth) {
     frame.w = frame.in_w;
     frame.h = frame.in_h;
   }
-  frame.diagonal =
-      in_data.utils->ansi.sqrt(frame.h * frame.h + frame.w * frame.w);
+  frame.diagonal = frame.maths.sqrt(frame.h * frame.h + frame.w * frame.w);
   frame.d200 = frame.diagonal / kRadiusUnitDivisor;
   frame.d30 = frame.diagonal / kSpeedUnitDivisor;
   frame.high_quality = call.high_quality;
