@@ -18,7 +18,9 @@ TEST(RenderCancel, ProgressAnswerStopsTheFrameAtThatCall) {
     standalone::RenderSettings settings = demo.scene->render;
     settings.path = path;
     int calls = 0;
-    settings.progress = [&calls](A_long, A_long) { return ++calls == 3; };
+    settings.on_progress = [&calls](A_long, A_long) {
+      return ++calls == 3 ? PF_Interrupt_CANCEL : PF_Err_NONE;
+    };
     const standalone::FrameResult result = demo.Render(45, settings);
     EXPECT_EQ(result.error, PF_Interrupt_CANCEL);
     EXPECT_EQ(calls, 3);
@@ -32,10 +34,10 @@ TEST(RenderCancel, ListenerThatNeverCancelsSeesEveryCallAndChangesNoPixel) {
   const standalone::FrameResult plain = demo.Render(45, demo.scene->render);
   standalone::RenderSettings settings = demo.scene->render;
   std::size_t seen = 0;
-  settings.progress = [&seen](A_long current, A_long total) {
+  settings.on_progress = [&seen](A_long current, A_long total) {
     EXPECT_LE(current, total);
     ++seen;
-    return false;
+    return PF_Err_NONE;
   };
   const standalone::FrameResult listened = demo.Render(45, settings);
   ASSERT_EQ(listened.error, PF_Err_NONE);

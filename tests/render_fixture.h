@@ -24,6 +24,7 @@ inline std::filesystem::path ExampleScene(const std::string& name) {
 struct SceneSession {
   explicit SceneSession(const std::string& scene_name)
       : session(std::make_unique<standalone::Session>(&MainEntry)) {
+    session->SetRecording(true);
     const standalone::CommandResult setup = session->ParamsSetup();
     EXPECT_EQ(setup.error, PF_Err_NONE);
     scene = std::make_unique<standalone::Scene>(

@@ -1,5 +1,7 @@
 #include "host/depth_dispatch.h"
 
+#include "common/host_error.h"
+#include "common/suite_cache.h"
 #include "sim/render_frame.h"
 
 namespace orbulet {
@@ -8,21 +10,21 @@ PF_PixelFormat QueryPixelFormat(EffectCall& call) {
   if (call.pixel_format != PF_PixelFormat_INVALID) return call.pixel_format;
   if (call.output == nullptr) return PF_PixelFormat_INVALID;
 
-  const SPBasicSuite* basic = call.in_data->pica_basicP;
-  const void* suite = nullptr;
-  const A_Err err =
-      basic->AcquireSuite(kPFWorldSuite, kPFWorldSuiteVersion2, &suite);
-  if (err == PF_Err_NONE && suite != nullptr) {
+  // A cache of its own, so World Suite 2 is handed back at once and also
+  // when a host callback raises; a refused suite falls back to the deep flag.
+  SuiteCache suites(call.in_data->pica_basicP);
+  const PF_WorldSuite2* world_suite = nullptr;
+  try {
+    world_suite = &suites.World2();
+  } catch (const HostError&) {
+  }
+  if (world_suite != nullptr) {
     // A format the host leaves unanswered stays "badf" and fails the render.
-    static_cast<const PF_WorldSuite2*>(suite)->PF_GetPixelFormat(
-        call.output, &call.pixel_format);
+    world_suite->PF_GetPixelFormat(call.output, &call.pixel_format);
   } else {
     call.pixel_format = (call.output->world_flags & PF_WorldFlag_DEEP)
                             ? PF_PixelFormat_ARGB64
                             : PF_PixelFormat_ARGB32;
-  }
-  if (suite != nullptr) {
-    basic->ReleaseSuite(kPFWorldSuite, kPFWorldSuiteVersion2);
   }
   return call.pixel_format;
 }

@@ -11,8 +11,8 @@ namespace orbulet {
 PF_Err DispatchDepth(EffectCall& call);
 
 // The output world's pixel format, asked of the host at most once per
-// command and kept in the EffectCall. World Suite 2 is taken straight from
-// the basic suite and handed back at once (not through the SuiteCache); a
+// command and kept in the EffectCall. World Suite 2 is held by a SuiteCache of
+// its own and handed back at once (not by the command's cache); a
 // host without it is told apart by the output's deep flag (16 or 8 bits).
 // "badf" when there is no output world.
 PF_PixelFormat QueryPixelFormat(EffectCall& call);

@@ -16,6 +16,7 @@ class ModuleSessionTest : public ::testing::Test {
   void SetUp() override {
     session = std::make_unique<standalone::Session>(
         std::make_shared<const standalone::LoadedModule>(ORBULET_MODULE_PATH));
+    session->SetRecording(true);
     ASSERT_EQ(session->ParamsSetup().error, PF_Err_NONE);
     session->SetInputLayer(standalone::OwnedWorld::Make(24, 16, standalone::Depth::k8));
   }

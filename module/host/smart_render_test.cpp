@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/depth_dispatch.h"
+#include "common/host_error.h"
 #include "common/param_index.h"
 #include "testing/fake_host.h"
 
@@ -182,6 +183,17 @@ TEST(QueryPixelFormatTest, AsksTheHostOnceAndHandsTheWorldSuiteBack) {
   EXPECT_EQ(host.pixel_format_queries[0], PF_PixelFormat_INVALID);
   EXPECT_EQ(call.pixel_format, PF_PixelFormat_ARGB128);
   // Straight from the basic suite, not kept in the command's cache.
+  EXPECT_EQ(host.UseOf(kPFWorldSuite, 2).acquired, 1);
+  EXPECT_EQ(host.UseOf(kPFWorldSuite, 2).released, 1);
+}
+
+TEST(QueryPixelFormatTest, AHostCallbackThatRaisesStillGetsTheWorldSuiteBack) {
+  FakeHost host;
+  host.pixel_format = PF_PixelFormat_ARGB64;
+  host.pixel_format_throw = [] { throw HostError{PF_Err_INTERNAL_STRUCT_DAMAGED}; };
+  PF_EffectWorld output{};
+  EffectCall call(&host.in_data, &host.out_data, host.param_list(), &output);
+  EXPECT_THROW(QueryPixelFormat(call), HostError);
   EXPECT_EQ(host.UseOf(kPFWorldSuite, 2).acquired, 1);
   EXPECT_EQ(host.UseOf(kPFWorldSuite, 2).released, 1);
 }

@@ -25,6 +25,7 @@ constexpr A_long kFrameTime = 10;  // frame 10 at 30 frames per second
 class EffectLightTest : public ::testing::Test {
  protected:
   EffectLightTest() : session_(&MainEntry) {
+    session_.SetRecording(true);
     session_.ParamsSetup();
     Set(PARAM_LIGHT_USING, 1);  // "Effect Light"
   }

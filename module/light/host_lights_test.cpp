@@ -39,6 +39,7 @@ CompositionLayer PointLight(double x, double intensity = 100) {
 class HostLightsTest : public ::testing::Test {
  protected:
   HostLightsTest() : session_(&MainEntry) {
+    session_.SetRecording(true);
     session_.ParamsSetup();
     session_.params().SetValue(PARAM_LIGHT_USING, 2);  // "AE Lights"
     session_.SetComposition(&composition_, 0);

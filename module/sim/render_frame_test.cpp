@@ -26,6 +26,7 @@ constexpr PF_Pixel kPrefill{200, 10, 20, 30};
 class RenderFrameTest : public ::testing::Test {
  protected:
   RenderFrameTest() : session_(&MainEntry) {
+    session_.SetRecording(true);
     session_.ParamsSetup();
     OwnedWorld layer = OwnedWorld::Make(64, 48, Depth::k8);
     for (A_long y = 0; y < 48; ++y) {

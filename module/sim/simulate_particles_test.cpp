@@ -32,6 +32,7 @@ struct Walk {
 class SimulateParticlesTest : public ::testing::Test {
  protected:
   SimulateParticlesTest() : session_(&MainEntry) {
+    session_.SetRecording(true);
     session_.ParamsSetup();
     session_.SetInputLayer(OwnedWorld::Make(200, 150, standalone::Depth::k8));
     Set(PARAM_GRAVITY, 0);

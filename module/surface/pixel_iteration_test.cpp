@@ -54,7 +54,10 @@ CallKind IterateKindOf(Depth depth) {
 
 class PixelIterationTest : public ::testing::TestWithParam<Depth> {
  protected:
-  PixelIterationTest() : session_(&MainEntry) { session_.ParamsSetup(); }
+  PixelIterationTest() : session_(&MainEntry) {
+    session_.SetRecording(true);
+    session_.ParamsSetup();
+  }
 
   // Runs the pixel pass of one frame over `field` into `output`; the
   // context is checked by `inspect` while the call still holds its suites.
@@ -177,6 +180,7 @@ TEST(SurfaceContextTest, MissingSamplingOrIterationSuiteRaises516) {
                {Depth::kFloat, kPFIterateFloatSuite}};
   for (const auto& c : cases) {
     standalone::Session session(&MainEntry);
+    session.SetRecording(true);
     session.ParamsSetup();
     standalone::FaultPlan faults;
     faults.unavailable_suites.insert({c.suite, 1});
@@ -208,6 +212,7 @@ TEST(SurfaceContextTest, MissingSamplingOrIterationSuiteRaises516) {
 
 TEST(SurfaceContextTest, FilledFromTheFrameInBufferAndWorkingUnits) {
   standalone::Session session(&MainEntry);
+  session.SetRecording(true);
   session.ParamsSetup();
   RenderSettings settings;
   settings.pixel_aspect_ratio = {2, 1};

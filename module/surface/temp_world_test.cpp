@@ -19,6 +19,7 @@ using standalone::OwnedWorld;
 class TempWorldTest : public ::testing::Test {
  protected:
   TempWorldTest() : session_(&MainEntry) {
+    session_.SetRecording(true);
     session_.SetInputLayer(OwnedWorld::Make(40, 30, standalone::Depth::k8));
   }
   standalone::Session session_;

@@ -93,6 +93,7 @@ struct FakeHostCallbacks {
     FakeHost& host = *current_host;
     host.pixel_format_queries.push_back(*format);
     if (host.pixel_format) *format = *host.pixel_format;
+    if (host.pixel_format_throw != nullptr) host.pixel_format_throw();
     return PF_Err_NONE;
   }
 

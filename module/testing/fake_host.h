@@ -78,6 +78,8 @@ class FakeHost {
   void (*update_ui_throw)() = nullptr;
   // What PF_GetPixelFormat writes; nothing when absent.
   std::optional<PF_PixelFormat> pixel_format;
+  // Thrown from PF_GetPixelFormat after writing the format, when set.
+  void (*pixel_format_throw)() = nullptr;
   PF_LRect layer_extent{};  // checkout_layer's max_result_rect
   std::vector<PF_Err> checkout_layer_results;  // per call, default 0
   PF_EffectWorld* smart_input = nullptr;

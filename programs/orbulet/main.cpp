@@ -8,6 +8,7 @@
 
 #include "about_command.h"
 #include "controls_command.h"
+#include "flat_command.h"
 #include "module_path.h"
 #include "params_command.h"
 #include "preview_command.h"
@@ -31,16 +32,19 @@ int main(int argc, char** argv) {
   cli::RenderOptions render_options;
   render_options.make_runner = &standalone::MakeTbbParallelFor;
   CLI::App* render = app.add_subcommand(
-      "render", "Render frames of a scene file to images (8/16-bit PNG, float EXR)");
+      "render", "Render frames of a scene file to images (PNG 8/16, TIFF 8/16/float, "
+                "EXR half/float)");
   render->add_option("scene", render_options.scene, "Scene file (JSON)")
       ->required()
       ->check(CLI::ExistingFile);
   render->add_option("--frames", render_options.frames,
-                     "Frames to render: A-B (inclusive) or a single frame A")
+                     "Frames to render: A-B (inclusive), A-BxS (every S-th), a single frame A, "
+                     "or such parts joined by commas (1,5,10-20)")
       ->required();
   render->add_option("--out", render_options.out,
                      "Output file pattern: the frame number as a run of '#' (one digit each) "
-                     "or as %04d, e.g. out/frame_####.png; .png for 8/16-bit, .exr for float")
+                     "or as %04d, e.g. out/frame_####.png; .png or .tif for 8/16-bit, "
+                     ".tif or .exr for float")
       ->required();
   render->add_option("--dump-field", render_options.dump_field,
                      "Also write each frame's field buffer, one float channel (.exr or .pfm), "
@@ -56,6 +60,28 @@ int main(int argc, char** argv) {
                      "Threads for the pixel iteration (0: all hardware threads)")
       ->check(CLI::NonNegativeNumber)
       ->capture_default_str();
+  render->add_option("--jobs", render_options.jobs,
+                     "Frames rendered at once (0: one per hardware thread)")
+      ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+  render->add_flag("--quiet", render_options.quiet, "No progress and no per-file lines");
+  render->add_option("--alpha", render_options.alpha,
+                     "Alpha of the files: straight or premultiplied (default: the format's "
+                     "convention, PNG and TIFF straight, EXR premultiplied)")
+      ->check(CLI::IsMember({"straight", "premultiplied"}));
+  render->add_option("--colorspace", render_options.colorspace,
+                     "Float files: convert from the layer's encoding into this colour space "
+                     "(e.g. linear) and tag them with it");
+  render->add_option("--compression", render_options.compression,
+                     "PNG: zlib level 0-9 (default 3, unfiltered); EXR: none, rle, zip, zips "
+                     "(default), piz or pxr24; TIFF: none, lzw, zip (default) or packbits");
+  render->add_flag("--half", render_options.half, "EXR: write 16-bit half floats");
+  render->add_option("--over", render_options.over,
+                     "Composite onto #RRGGBB or onto the input layer (input) for previews");
+  render->add_option("--contact-sheet", render_options.contact_sheet,
+                     "Also write the frames as numbered tiles on one 8-bit image");
+  render->add_option("--video", render_options.video,
+                     "Also encode the frames into a video through ffmpeg (e.g. out.mp4)");
 
   std::string controls_scene;
   CLI::App* controls = app.add_subcommand(
@@ -76,6 +102,16 @@ int main(int argc, char** argv) {
                       "Folder for the panel's range renders (frame_####.png, .exr for float)")
       ->capture_default_str();
 
+  cli::FlatOptions flat_options;
+  CLI::App* flat = app.add_subcommand(
+      "flat", "Write a scene in the flat form that the Windows test host reads");
+  flat->add_option("scene", flat_options.scene, "Scene file (JSON)")
+      ->required()
+      ->check(CLI::ExistingFile);
+  flat->add_option("--frames", flat_options.frames, "Frames to render: A-B (inclusive) or A")
+      ->required();
+  flat->add_option("--out", flat_options.out, "Folder for NAME.flat and NAME.layer")->required();
+
   CLI11_PARSE(app, argc, argv);
 
   try {
@@ -84,6 +120,7 @@ int main(int argc, char** argv) {
     if (*render) return cli::RunRender(module_path, render_options, std::cout, std::cerr);
     if (*preview_app) return preview::RunPreview(module_path, preview_options, std::cout);
     if (*controls) return cli::RunControls(module_path, controls_scene, std::cout, std::cerr);
+    if (*flat) return cli::RunFlat(module_path, flat_options, std::cout, std::cerr);
   } catch (const std::exception& error) {
     std::cerr << "orbulet: " << error.what() << "\n";
     return 1;

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "control_catalog.h"
-#include "frame_pattern.h"
+#include "standalone/image_io/frame_pattern.h"
 #include "picture_png.h"
 #include "standalone/core/host/param_store.h"
 #include "standalone/image_io/image_file.h"
@@ -214,9 +214,9 @@ std::optional<Picture> PreviewSession::Render(const FrameRequest& request) {
   RenderSettings settings = WithDraft(scene_->render, request.draft_factor);
   settings.path = request.path;
   ProgressReport report(feed_, {{"job", "frame"}, {"ticket", ticket}, {"frame", request.frame}});
-  settings.progress = [&](A_long current, A_long total) {
+  settings.on_progress = [&](A_long current, A_long total) -> PF_Err {
     report.Note(current, total);
-    return gate_.Superseded(ticket);
+    return gate_.Superseded(ticket) ? PF_Interrupt_CANCEL : PF_Err_NONE;
   };
   const auto start = std::chrono::steady_clock::now();
   const standalone::FrameResult result = host_.session().RenderFrame(
@@ -305,9 +305,11 @@ void PreviewSession::RunRange(int first, int last, std::uint64_t ticket) {
       if (cancelled()) break;
       RenderSettings settings = scene_->render;
       const std::string extension = settings.depth == standalone::Depth::kFloat ? ".exr" : ".png";
-      const cli::FramePattern pattern =
-          cli::FramePattern::Parse((out_dir_ / ("frame_####" + extension)).string());
-      settings.progress = [&](A_long, A_long) { return cancelled(); };
+      const standalone::FramePattern pattern =
+          standalone::FramePattern::Parse((out_dir_ / ("frame_####" + extension)).string());
+      settings.on_progress = [&](A_long, A_long) -> PF_Err {
+        return cancelled() ? PF_Interrupt_CANCEL : PF_Err_NONE;
+      };
       const standalone::FrameResult result = host_.session().RenderFrame(
           standalone::TimeOfFrame(frame, settings.rate), settings);
       if (result.error == PF_Interrupt_CANCEL && cancelled()) break;

@@ -39,7 +39,8 @@ OwnedWorld SolidLayer(A_long width, A_long height, PF_Pixel color) {
 
 }  // namespace
 
-OwnedWorld ReadInputLayer(const JsonField& document, const std::filesystem::path& scene_dir) {
+OwnedWorld ReadInputLayer(const JsonField& document, const std::filesystem::path& scene_dir,
+                          std::shared_ptr<const LayerSequence>* sequence) {
   const std::optional<A_long> width = ReadSide(document, "width");
   const std::optional<A_long> height = ReadSide(document, "height");
   const auto solid = [&](PF_Pixel color) {
@@ -68,7 +69,13 @@ OwnedWorld ReadInputLayer(const JsonField& document, const std::filesystem::path
   }
   OwnedWorld layer;
   try {
-    layer = ReadImageFile(scene_dir / input.String());
+    const std::filesystem::path name = scene_dir / input.String();
+    if (std::shared_ptr<const LayerSequence> frames = OpenLayerSequence(name)) {
+      layer = frames->First().Clone();
+      if (sequence != nullptr) *sequence = std::move(frames);
+    } else {
+      layer = ReadImageFile(name);
+    }
   } catch (const ImageFileError& error) {
     input.Refuse(error.what());
   }

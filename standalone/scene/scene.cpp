@@ -31,10 +31,17 @@ Scene ParseScene(const nlohmann::json& document, const std::filesystem::path& ba
     description->String();
   }
   Scene scene;
-  scene.layer = ReadInputLayer(root, base_dir);
+  std::shared_ptr<const LayerSequence> sequence;
+  scene.layer = ReadInputLayer(root, base_dir, &sequence);
+  if (scene.layer.depth() == Depth::kFloat) scene.layer_colorspace = "linear";
   scene.render =
       ReadRenderSettings(OptionalMember(root, "render"), ReadFrameRate(OptionalMember(root, "fps")),
                          scene.warnings);
+  if (sequence) {
+    scene.layer_of_frame = [sequence, rate = scene.render.rate](int frame) {
+      return sequence->Frame(frame, rate);
+    };
+  }
   if (const std::optional<JsonField> params = OptionalMember(root, "params")) {
     scene.params = ReadParamSettings(*params, definitions, scene.warnings);
   }

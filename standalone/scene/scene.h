@@ -24,6 +24,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,14 @@ namespace standalone {
 
 struct Scene {
   OwnedWorld layer;  // full resolution, at the input's own depth
+  // For an input that changes per frame (an image sequence, a video): the
+  // layer of a frame, full resolution; null for a still layer. Throws
+  // ImageFileError naming a missing frame's file.
+  std::function<OwnedWorld(int frame)> layer_of_frame;
+  // The colour encoding of the layer's values, which the effect keeps:
+  // "sRGB" (display-encoded) for 8- and 16-bit layers and solid colours,
+  // "linear" for float images.
+  std::string layer_colorspace = "sRGB";
   RenderSettings render;
   std::vector<ParamSetting> params;
   // The effect's layer at index 0, then the scene's lights.

@@ -2,7 +2,10 @@
 
 #include "standalone/core/composition/composition.h"
 #include "standalone/core/composition/light_matrix.h"
+#include <tuple>
+
 #include "standalone/core/host/call_context.h"
+#include "standalone/core/host/call_faults.h"
 
 namespace standalone {
 namespace {
@@ -157,14 +160,50 @@ A_Err GetLayerStreamValue(AEGP_LayerH handle, AEGP_LayerStream stream,
   return PF_Err_NONE;
 }
 
+// ---- Fault points ----------------------------------------------------------
+
+// Every function is also one counted host call of the call running on this
+// thread (most carry only handles). Those with kNullResult among their ways
+// hand out their handle through their last argument.
+template <const char* Name, FaultWays Ways, auto Work>
+struct Counted;
+
+template <const char* Name, FaultWays Ways, typename... Args, A_Err (*Work)(Args...)>
+struct Counted<Name, Ways, Work> {
+  static A_Err Call(Args... args) {
+    FaultPoints* points = FaultPointsOnThread();
+    const Injection fault = points != nullptr ? points->HostCall(Name, Ways) : Injection{};
+    if (fault.error_now()) return fault.code;
+    const A_Err err = Work(args...);
+    if constexpr ((Ways & WaysOf(FaultKind::kNullResult)) != 0) {
+      auto* handle = std::get<sizeof...(Args) - 1>(std::tie(args...));
+      if (err == PF_Err_NONE && fault.null_result() && handle != nullptr) *handle = nullptr;
+    }
+    return err == PF_Err_NONE ? fault.After(err) : err;
+  }
+};
+
+constexpr FaultWays kHandleWays = kErrorWays | FaultKind::kNullResult;
+
+constexpr char kGetEffectLayer[] = "AEGP_GetEffectLayer";
+constexpr char kConvertEffectToCompTime[] = "AEGP_ConvertEffectToCompTime";
+constexpr char kGetCompNumLayers[] = "AEGP_GetCompNumLayers";
+constexpr char kGetCompLayerByIndex[] = "AEGP_GetCompLayerByIndex";
+constexpr char kGetLayerParentComp[] = "AEGP_GetLayerParentComp";
+constexpr char kGetLayerObjectType[] = "AEGP_GetLayerObjectType";
+constexpr char kIsVideoActive[] = "AEGP_IsVideoActive";
+constexpr char kGetLayerToWorldXform[] = "AEGP_GetLayerToWorldXformFromView";
+constexpr char kGetLightType[] = "AEGP_GetLightType";
+constexpr char kGetLayerStreamValue[] = "AEGP_GetLayerStreamValue";
+
 }  // namespace
 
 // Tables are filled member by member, leaving the reserved slots null.
 const AEGP_PFInterfaceSuite1& PFInterfaceSuiteTable() {
   static constexpr AEGP_PFInterfaceSuite1 kSuite = [] {
     AEGP_PFInterfaceSuite1 suite{};
-    suite.AEGP_GetEffectLayer = &GetEffectLayer;
-    suite.AEGP_ConvertEffectToCompTime = &ConvertEffectToCompTime;
+    suite.AEGP_GetEffectLayer = &Counted<kGetEffectLayer, kHandleWays, &GetEffectLayer>::Call;
+    suite.AEGP_ConvertEffectToCompTime = &Counted<kConvertEffectToCompTime, kErrorWays, &ConvertEffectToCompTime>::Call;
     return suite;
   }();
   return kSuite;
@@ -173,26 +212,26 @@ const AEGP_PFInterfaceSuite1& PFInterfaceSuiteTable() {
 const AEGP_LayerSuite5& LayerSuiteTable() {
   static constexpr AEGP_LayerSuite5 kSuite = [] {
     AEGP_LayerSuite5 suite{};
-    suite.AEGP_GetCompNumLayers = &GetCompNumLayers;
-    suite.AEGP_GetCompLayerByIndex = &GetCompLayerByIndex;
-    suite.AEGP_GetLayerParentComp = &GetLayerParentComp;
-    suite.AEGP_GetLayerObjectType = &GetLayerObjectType;
-    suite.AEGP_IsVideoActive = &IsVideoActive;
-    suite.AEGP_GetLayerToWorldXformFromView = &GetLayerToWorldXformFromView;
+    suite.AEGP_GetCompNumLayers = &Counted<kGetCompNumLayers, kErrorWays, &GetCompNumLayers>::Call;
+    suite.AEGP_GetCompLayerByIndex = &Counted<kGetCompLayerByIndex, kHandleWays, &GetCompLayerByIndex>::Call;
+    suite.AEGP_GetLayerParentComp = &Counted<kGetLayerParentComp, kHandleWays, &GetLayerParentComp>::Call;
+    suite.AEGP_GetLayerObjectType = &Counted<kGetLayerObjectType, kErrorWays, &GetLayerObjectType>::Call;
+    suite.AEGP_IsVideoActive = &Counted<kIsVideoActive, kErrorWays, &IsVideoActive>::Call;
+    suite.AEGP_GetLayerToWorldXformFromView = &Counted<kGetLayerToWorldXform, kErrorWays, &GetLayerToWorldXformFromView>::Call;
     return suite;
   }();
   return kSuite;
 }
 
 const AEGP_LightSuite1& LightSuiteTable() {
-  static constexpr AEGP_LightSuite1 kSuite{&GetLightType};
+  static constexpr AEGP_LightSuite1 kSuite{&Counted<kGetLightType, kErrorWays, &GetLightType>::Call};
   return kSuite;
 }
 
 const AEGP_StreamSuite4& StreamSuiteTable() {
   static constexpr AEGP_StreamSuite4 kSuite = [] {
     AEGP_StreamSuite4 suite{};
-    suite.AEGP_GetLayerStreamValue = &GetLayerStreamValue;
+    suite.AEGP_GetLayerStreamValue = &Counted<kGetLayerStreamValue, kErrorWays, &GetLayerStreamValue>::Call;
     return suite;
   }();
   return kSuite;

@@ -16,7 +16,8 @@
 //   arguments give PF_Err_BAD_CALLBACK_PARAM; an empty index gives a null
 //   layer without error.
 // Every call on a composition or one of its layers counts toward its fault
-// injection (Composition::FailCall).
+// injection (Composition::FailCall), and every call toward the host calls of
+// the call running on the thread (call_faults.h).
 #pragma once
 
 #include "effect_api.h"

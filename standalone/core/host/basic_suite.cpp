@@ -1,5 +1,6 @@
 // The basic suite: every suite of the interface by name and version, with
 // acquisitions and releases counted per call.
+#include <cstring>
 #include <string>
 
 #include "standalone/core/host/call_state.h"
@@ -14,7 +15,7 @@ namespace {
 // thread that runs a call records which one it is running.
 thread_local CallState* call_on_thread = nullptr;
 
-const void* SuiteTable(const std::string& name, A_long version) {
+const void* SuiteTable(const char* name, A_long version) {
   struct Entry {
     const char* name;
     A_long version;
@@ -35,13 +36,15 @@ const void* SuiteTable(const std::string& name, A_long version) {
       {kAEGPStreamSuite, kAEGPStreamSuiteVersion4, [] { return static_cast<const void*>(&StreamSuiteTable()); }},
   };
   for (const Entry& entry : kSuites) {
-    if (name == entry.name && version == entry.version) return entry.table();
+    if (version == entry.version && std::strcmp(name, entry.name) == 0) return entry.table();
   }
   return nullptr;
 }
 
-void LogSuiteCall(CallState& state, CallKind kind, const std::string& name,
-                  A_long version, A_Err result) {
+// The log and the counts need the name as text: built only while recording.
+void LogSuiteCall(CallState& state, CallKind kind, const char* name, A_long version,
+                  A_Err result) {
+  if (!state.log.on()) return;
   CallRecord record;
   record.kind = kind;
   record.suite = name;
@@ -50,39 +53,47 @@ void LogSuiteCall(CallState& state, CallKind kind, const std::string& name,
   state.log.Add(std::move(record));
 }
 
+bool Unavailable(const CallState& state, const char* name, A_long version) {
+  return !state.faults.unavailable_suites.empty() &&
+         state.faults.unavailable_suites.count({name, version}) != 0;
+}
+
+// A suite handed out as a null table, or with an error, was not acquired: the
+// module owes no release for it.
 A_Err AcquireSuite(const char* name, A_long version, const void** suite) {
   CallState* state = call_on_thread;
   if (suite != nullptr) *suite = nullptr;
   if (state == nullptr || name == nullptr || suite == nullptr) {
     return PF_Err_BAD_CALLBACK_PARAM;
   }
-  const std::string key_name = name;
-  const SuiteKey key{key_name, version};
-  const void* table = state->faults.unavailable_suites.count(key) != 0
+  const Injection fault = state->fault_points.HostCall(
+      "AcquireSuite", kErrorWays | FaultKind::kNullResult, name, version);
+  const void* table = Unavailable(*state, name, version) || fault.error_now()
                           ? nullptr
-                          : SuiteTable(key_name, version);
-  if (table == nullptr) {
-    state->suites.Refused(key);
-    LogSuiteCall(*state, CallKind::kAcquireSuite, key_name, version,
-                 PF_Err_BAD_CALLBACK_PARAM);
-    return PF_Err_BAD_CALLBACK_PARAM;
+                          : SuiteTable(name, version);
+  A_Err result = table == nullptr ? PF_Err_BAD_CALLBACK_PARAM : fault.After(PF_Err_NONE);
+  if (fault.error_now()) result = fault.code;
+  if (!fault.null_result()) *suite = table;
+  if (result == PF_Err_NONE && table != nullptr && !fault.null_result()) {
+    if (state->suites.on()) state->suites.Acquired({name, version});
+  } else if (state->suites.on()) {
+    state->suites.Refused({name, version});
   }
-  *suite = table;
-  state->suites.Acquired(key);
-  LogSuiteCall(*state, CallKind::kAcquireSuite, key_name, version, PF_Err_NONE);
-  return PF_Err_NONE;
+  LogSuiteCall(*state, CallKind::kAcquireSuite, name, version, result);
+  return result;
 }
 
 A_Err ReleaseSuite(const char* name, A_long version) {
   CallState* state = call_on_thread;
   if (state == nullptr || name == nullptr) return PF_Err_BAD_CALLBACK_PARAM;
-  const std::string key_name = name;
   // A release of a suite that was never handed out is counted all the same,
-  // so that the imbalance shows.
-  state->suites.Released({key_name, version});
-  const A_Err result = SuiteTable(key_name, version) != nullptr ? PF_Err_NONE
-                                                                : PF_Err_BAD_CALLBACK_PARAM;
-  LogSuiteCall(*state, CallKind::kReleaseSuite, key_name, version, result);
+  // so that the imbalance shows; so is one the host answers with an error.
+  if (state->suites.on()) state->suites.Released({name, version});
+  const Injection fault =
+      state->fault_points.HostCall("ReleaseSuite", WaysOf(FaultKind::kError));
+  A_Err result = SuiteTable(name, version) != nullptr ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+  if (fault.error_now()) result = fault.code;
+  LogSuiteCall(*state, CallKind::kReleaseSuite, name, version, result);
   return result;
 }
 
@@ -97,6 +108,10 @@ CallState* BindCallToThread(CallState* state) {
 }
 
 CallState* CallOnThread() { return call_on_thread; }
+
+FaultPoints* FaultPointsOnThread() {
+  return call_on_thread != nullptr ? &call_on_thread->fault_points : nullptr;
+}
 
 const SPBasicSuite& BasicSuiteTable() { return kBasicSuite; }
 

@@ -2,7 +2,7 @@
 // effect_ref handed to the module points at one of these, so every callback
 // and suite function finds its command's state without any global.
 //
-// The first four members are the contract with the pixel-services and
+// The first five members are the contract with the pixel-services and
 // composition code; `state` is the host's own bookkeeping of the call.
 #pragma once
 
@@ -13,6 +13,7 @@ namespace standalone {
 class ParallelFor;    // standalone/core/pixels/parallel_for.h
 class SamplingCache;  // standalone/core/pixels/sampling_cache.h
 class Composition;    // standalone/core/composition/composition.h
+class FaultPoints;    // standalone/core/host/call_faults.h
 struct CallState;     // standalone/core/host/call_state.h (host-internal)
 
 struct CallContext {
@@ -21,6 +22,7 @@ struct CallContext {
   SamplingCache* sampling = nullptr;        // per-world summed-area tables
   const Composition* composition = nullptr; // the effect layer's composition
   A_long composition_layer_index = 0;       // index of the effect's layer
+  FaultPoints* faults = nullptr;            // counts calls, injects failures
 
   // The host's record of this call: parameters, faults, log, worlds.
   CallState* state = nullptr;

@@ -31,6 +31,7 @@ const char* NameOf(CallKind kind) {
 
 PF_Err CallLog::Add(CallRecord record) {
   const PF_Err result = record.result;
+  if (!on_) return result;
   std::lock_guard lock(mutex_);
   records_.push_back(std::move(record));
   return result;

@@ -61,14 +61,19 @@ struct CallRecord {
 
 using CallRecords = std::vector<CallRecord>;
 
+// Off, it keeps nothing: Add only hands the result back, and callbacks
+// build no text for it (check on() first).
 class CallLog {
  public:
+  explicit CallLog(bool on) : on_(on) {}
+  bool on() const { return on_; }
   // Returns the record's result, so that a callback can log its call and
   // answer with the same value in one step.
   PF_Err Add(CallRecord record);
   CallRecords Snapshot() const;
 
  private:
+  const bool on_;
   mutable std::mutex mutex_;
   CallRecords records_;
 };

@@ -13,6 +13,7 @@
 
 #include "effect_api.h"
 #include "standalone/core/host/call_context.h"
+#include "standalone/core/host/call_faults.h"
 #include "standalone/core/host/call_log.h"
 #include "standalone/core/host/faults.h"
 #include "standalone/core/host/host_call.h"
@@ -35,6 +36,8 @@ struct CallState {
   ParamStore& params;
   const RenderSettings settings;
   const FaultPlan faults;
+  // Whether the call's log, suite counts and counted calls are kept.
+  const bool recording;
   const A_long current_time;
   CheckoutGeometry geometry;
   // The session's input as this call found it: kept alive for the call's
@@ -54,8 +57,9 @@ struct CallState {
   std::vector<PF_ParamDef*> param_pointers;
   std::vector<PF_ParamDef> param_snapshot;
 
-  CallLog log;
-  SuiteLedger suites;
+  CallLog log{recording};
+  SuiteLedger suites{recording};
+  FaultPoints fault_points{faults.host_call, faults.sampling_call, recording};
 
   // n-th call counters of the fault plan.
   std::atomic<int> add_param_calls{0};
@@ -68,28 +72,40 @@ struct CallState {
 
   // Records handed out by checkout_param and not yet checked in, so that the
   // colour suite knows which parameter and time a record shows.
+  // A record whose check-in the host refused stays here, marked as
+  // returned: the module did its part.
   struct CheckedOut {
     PF_ParamIndex index;
     double seconds;
+    bool checkin_called = false;
   };
   std::mutex checkout_mutex;
   std::map<const PF_ParamDef*, CheckedOut> checked_out;
 
-  // Worlds the module made, keyed by their host_reserved tag.
+  // Worlds the module made, keyed by their host_reserved tag, with the
+  // World Suite version that made them and the disposals asked for.
   struct MadeWorld {
     std::uint64_t sequence;
     OwnedWorld world;
+    A_long made_by = 0;
+    A_long disposed_by = 0;  // version of the last dispose_world
+    int dispose_calls = 0;
   };
   mutable std::mutex world_mutex;
   std::uint64_t next_world_sequence = 0;
   std::map<const void*, MadeWorld> live_worlds;
   std::vector<MadeWorld> disposed_worlds;
+  int stray_disposals = 0;  // of worlds this call never handed out
+  // Worlds whose new_world reported failure after the work: the module
+  // holds their record, but they stay the host's.
+  std::vector<OwnedWorld> host_kept_worlds;
 
   // Smart render.
   mutable std::mutex smart_mutex;
   std::vector<LayerCheckout> layer_checkouts;
   std::optional<PF_PreRenderOutput> pre_render_output;
   std::optional<OwnedWorld> smart_output;
+  std::optional<OwnedWorld> input_without_pixels;  // a checkout's faulty answer
 
   CallState* previous_on_thread = nullptr;
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "effect_api.h"
+#include "standalone/core/host/call_faults.h"
 
 namespace standalone {
 
@@ -41,6 +42,10 @@ struct FaultPlan {
   std::map<PF_ParamIndex, PF_Err> refused_checkouts;
   WorldFault new_world;
   CountedFault fill;
+  // Any one host call, and any one sampling call, by their own counts
+  // (call_faults.h).
+  CallFault host_call;
+  CallFault sampling_call;
 };
 
 }  // namespace standalone

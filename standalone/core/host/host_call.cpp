@@ -15,6 +15,7 @@ CallState::CallState(Session& owner, A_long time, const RenderSettings& call_set
       params(owner.params()),
       settings(call_settings),
       faults(owner.faults()),
+      recording(owner.recording()),
       current_time(time),
       inputs(owner.prepared_inputs()) {
   const OwnedWorld& layer = inputs->layer();
@@ -28,6 +29,7 @@ CallState::CallState(Session& owner, A_long time, const RenderSettings& call_set
   context.sampling = &sampling;
   context.composition = owner.composition();
   context.composition_layer_index = owner.composition_layer_index();
+  context.faults = &fault_points;
   context.state = this;
 
   utils = UtilCallbacksTable();
@@ -74,6 +76,7 @@ PF_OutData& HostCall::out_data() { return state_->out_data; }
 PF_ParamDef** HostCall::params() { return state_->param_pointers.data(); }
 CallContext& HostCall::context() { return state_->context; }
 const RenderSettings& HostCall::settings() const { return state_->settings; }
+bool HostCall::recording() const { return state_->recording; }
 OwnedWorld& HostCall::input() { return state_->input; }
 
 PF_Err HostCall::Send(PF_Cmd cmd, PF_LayerDef* output, void* extra) {
@@ -133,6 +136,30 @@ std::vector<LayerCheckout> HostCall::layer_checkouts() const {
 
 CallRecords HostCall::log() const { return state_->log.Snapshot(); }
 SuiteCounts HostCall::suites() const { return state_->suites.Snapshot(); }
+
+CallAudit HostCall::audit() const {
+  CallAudit audit;
+  audit.host_calls = state_->fault_points.host_calls();
+  audit.sampling_calls = state_->fault_points.sampling_calls();
+  {
+    std::lock_guard lock(state_->checkout_mutex);
+    for (const auto& [record, checked_out] : state_->checked_out) {
+      if (!checked_out.checkin_called) ++audit.open_checkouts;
+    }
+  }
+  std::lock_guard lock(state_->world_mutex);
+  std::vector<const CallState::MadeWorld*> made;
+  for (const CallState::MadeWorld& world : state_->disposed_worlds) made.push_back(&world);
+  for (const auto& [tag, world] : state_->live_worlds) made.push_back(&world);
+  std::sort(made.begin(), made.end(), [](const auto* a, const auto* b) {
+    return a->sequence < b->sequence;
+  });
+  for (const CallState::MadeWorld* world : made) {
+    audit.worlds.push_back({world->made_by, world->disposed_by, world->dispose_calls});
+  }
+  audit.stray_disposals = state_->stray_disposals;
+  return audit;
+}
 
 std::vector<OwnedWorld> HostCall::TakeDisposedWorlds() {
   std::lock_guard lock(state_->world_mutex);

@@ -15,6 +15,7 @@
 
 #include "effect_api.h"
 #include "standalone/core/host/call_context.h"
+#include "standalone/core/host/call_faults.h"
 #include "standalone/core/host/call_log.h"
 #include "standalone/core/host/owned_world.h"
 #include "standalone/core/host/param_definitions.h"
@@ -36,6 +37,23 @@ struct LayerCheckout {
   PF_CheckoutResult result{};  // what the host answered
 };
 
+// One temporary world the module made: by which World Suite, and how often
+// and by which version it asked to dispose of it.
+struct WorldAccount {
+  A_long made_by = 0;
+  A_long disposed_by = 0;  // of the last dispose_world; 0 none
+  int dispose_calls = 0;
+};
+
+// What a recorded call leaves to check the module's clean-up by.
+struct CallAudit {
+  std::vector<CountedCall> host_calls;  // every counted call, in order
+  std::vector<CountedCall> sampling_calls;
+  int open_checkouts = 0;  // parameter records never checked in
+  std::vector<WorldAccount> worlds;  // in creation order
+  int stray_disposals = 0;  // dispose_world of worlds never handed out
+};
+
 class HostCall {
  public:
   // The frame record describes `current_time` (in units of settings.rate)
@@ -53,6 +71,7 @@ class HostCall {
   PF_ParamDef** params();
   CallContext& context();
   const RenderSettings& settings() const;
+  bool recording() const;
   // The input layer as this call hands it out: downsampled, at the
   // settings' depth, origin 0, 0.
   OwnedWorld& input();
@@ -77,6 +96,7 @@ class HostCall {
 
   CallRecords log() const;
   SuiteCounts suites() const;
+  CallAudit audit() const;
   // Temporary worlds the module disposed, in creation order (moved out).
   std::vector<OwnedWorld> TakeDisposedWorlds();
   // Worlds the module made and has not disposed.

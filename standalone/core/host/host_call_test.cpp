@@ -24,6 +24,7 @@ PF_Err NoModule(PF_Cmd, PF_InData*, PF_OutData*, PF_ParamDef*[], PF_LayerDef*, v
 class HostCallTest : public ::testing::Test {
  protected:
   HostCallTest() : session(NoModule) {
+    session.SetRecording(true);
     ParamDefinitions defs;
     PF_ParamDef def{};
     def.param_type = PF_Param_FIX_SLIDER;
@@ -181,18 +182,18 @@ TEST_F(HostCallTest, ProgressAndAddParamFailAtTheirNthCall) {
   }
 }
 
-TEST_F(HostCallTest, ProgressListenerSeesEachCallAndItsAnswerCancels) {
+TEST_F(HostCallTest, ProgressAnswersWhatTheProgramSays) {
   std::vector<std::pair<A_long, A_long>> seen;
   RenderSettings settings;
-  settings.progress = [&seen](A_long current, A_long total) {
+  settings.on_progress = [&](A_long current, A_long total) {
     seen.emplace_back(current, total);
-    return current >= 2;
+    return current >= 2 ? PF_Interrupt_CANCEL : PF_Err_NONE;
   };
   HostCall call(session, 0, settings);
   const PF_InData& in = call.in_data();
-  EXPECT_EQ(in.inter.progress(in.effect_ref, 1, 4), PF_Err_NONE);
-  EXPECT_EQ(in.inter.progress(in.effect_ref, 2, 4), PF_Interrupt_CANCEL);
-  EXPECT_EQ(seen, (std::vector<std::pair<A_long, A_long>>{{1, 4}, {2, 4}}));
+  EXPECT_EQ(in.inter.progress(in.effect_ref, 1, 10), PF_Err_NONE);
+  EXPECT_EQ(in.inter.progress(in.effect_ref, 2, 10), PF_Interrupt_CANCEL);
+  EXPECT_EQ(seen, (std::vector<std::pair<A_long, A_long>>{{1, 10}, {2, 10}}));
   const CallRecords progress = Filter(call.log(), CallKind::kProgress);
   ASSERT_EQ(progress.size(), 2u);
   EXPECT_EQ(progress[1].result, PF_Interrupt_CANCEL);

@@ -1,5 +1,6 @@
 // Loading an effect module the way a host does: open the library and find its
-// one exported entry point, MainEntry.
+// one exported entry point, MainEntry. dlopen on POSIX systems
+// (module_loader_posix.cpp), LoadLibrary on Windows (module_loader_windows.cpp).
 #pragma once
 
 #include <stdexcept>
@@ -25,6 +26,9 @@ class LoadedModule {
 
   PF_EntryFunc entry() const { return entry_; }
   const std::string& path() const { return path_; }
+  // The loader's handle: dlopen's, or the HMODULE on Windows (where a host
+  // also reads the module's resources through it).
+  void* native_handle() const { return handle_; }
 
  private:
   std::string path_;

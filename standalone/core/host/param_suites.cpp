@@ -13,11 +13,15 @@ PF_Err UpdateParamUI(PF_ProgPtr effect_ref, PF_ParamIndex index, const PF_ParamD
   CallRecord record;
   record.kind = CallKind::kUpdateParamUI;
   record.index = index;
+  const Injection fault = state.fault_points.HostCall("PF_UpdateParamUI", kErrorWays);
   if (def == nullptr) {
     record.result = PF_Err_BAD_CALLBACK_PARAM;
   } else if (index < 0 || index >= state.params.size()) {
     record.result = PF_Err_INVALID_INDEX;
+  } else if (fault.error_now()) {
+    record.result = fault.code;
   } else {
+    record.result = fault.After(PF_Err_NONE);
     record.ui_flags = def->ui_flags;
     record.flags = def->flags;
     state.params.SetUiState(index, {def->ui_flags, def->flags, true});
@@ -34,9 +38,14 @@ PF_Err FloatColorFromColorDef(PF_ProgPtr effect_ref, const PF_ParamDef* color_de
   CallRecord record;
   record.kind = CallKind::kFloatColor;
   record.index = -1;
+  const Injection fault =
+      state.fault_points.HostCall("PF_GetFloatingPointColorFromColorDef", kErrorWays);
   if (color_def == nullptr || color == nullptr || color_def->param_type != PF_Param_COLOR) {
     record.result = PF_Err_BAD_CALLBACK_PARAM;
+  } else if (fault.error_now()) {
+    record.result = fault.code;
   } else {
+    record.result = fault.After(PF_Err_NONE);
     std::optional<CallState::CheckedOut> source;
     {
       std::lock_guard lock(state.checkout_mutex);

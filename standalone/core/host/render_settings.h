@@ -48,11 +48,12 @@ struct RenderSettings {
   std::optional<PF_LRect> region;
   // What an output world holds before the module writes it.
   PF_Pixel output_prefill{0, 0, 0, 0};
-  // Told of each progress call the module makes (its current and total, on
-  // the rendering thread); answering true interrupts the call with
-  // PF_Interrupt_CANCEL, as a host does when its user moves on before the
-  // frame is done. A fault plan's progress_cancel is answered first.
-  std::function<bool(A_long current, A_long total)> progress;
+  // The program's view of the module's progress calls: called with each
+  // call's current and total, on the thread that made it; its answer is what
+  // the call returns (PF_Interrupt_CANCEL asks the module to stop). Unset,
+  // every progress call answers PF_Err_NONE. A fault plan's progress_cancel
+  // takes precedence on the call it names.
+  std::function<PF_Err(A_long current, A_long total)> on_progress;
 };
 
 A_long TimeStepOf(const RenderSettings& settings);

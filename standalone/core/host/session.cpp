@@ -20,6 +20,7 @@ CommandResult Finish(HostCall& call, PF_Err error) {
   result.out_data = call.out_data();
   result.log = call.log();
   result.suites = call.suites();
+  if (call.recording()) result.audit = call.audit();
   result.params_changed = call.params_changed();
   return result;
 }
@@ -30,6 +31,7 @@ void CollectWorlds(HostCall& call, FrameResult& frame) {
   frame.layer_checkouts = call.layer_checkouts();
   frame.log = call.log();
   frame.suites = call.suites();
+  if (call.recording()) frame.audit = call.audit();
 }
 
 }  // namespace
@@ -37,8 +39,7 @@ void CollectWorlds(HostCall& call, FrameResult& frame) {
 Session::Session(PF_EntryFunc entry)
     : entry_(entry),
       inputs_(std::make_shared<PreparedInputs>(
-          OwnedWorld::Make(kDefaultLayerWidth, kDefaultLayerHeight, Depth::k8))),
-      parallel_(MakeDefaultParallelFor()) {
+          OwnedWorld::Make(kDefaultLayerWidth, kDefaultLayerHeight, Depth::k8))) {
   if (entry_ == nullptr) throw std::invalid_argument("no module entry point");
 }
 
@@ -64,6 +65,13 @@ void Session::SetComposition(const Composition* composition, A_long layer_index)
 
 void Session::SetParallelFor(std::shared_ptr<const ParallelFor> parallel) {
   parallel_ = std::move(parallel);
+}
+
+const ParallelFor* Session::parallel() const {
+  std::call_once(default_parallel_, [this] {
+    if (!parallel_) parallel_ = MakeDefaultParallelFor();
+  });
+  return parallel_.get();
 }
 
 CommandResult Session::GlobalSetup(const RenderSettings& settings) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,7 @@ struct CommandResult {
   PF_OutData out_data{};
   CallRecords log;
   SuiteCounts suites;
+  CallAudit audit;
   // Whether the module wrote into the parameter array it was given.
   bool params_changed = false;
 };
@@ -54,6 +56,7 @@ struct FrameResult {
   A_long leaked_worlds = 0;                  // made and never disposed
   CallRecords log;
   SuiteCounts suites;
+  CallAudit audit;
 };
 
 class Session {
@@ -80,11 +83,18 @@ class Session {
   void SetComposition(const Composition* composition, A_long layer_index);
   const Composition* composition() const { return composition_; }
   A_long composition_layer_index() const { return composition_layer_index_; }
-  // Runs iterate's rows; by default the pixels library's default runner.
+  // Runs iterate's rows; by default (or when given null) the pixels
+  // library's default runner, made on first use so that a session given a
+  // runner of its own never starts that one's threads.
   void SetParallelFor(std::shared_ptr<const ParallelFor> parallel);
-  const ParallelFor* parallel() const { return parallel_.get(); }
+  const ParallelFor* parallel() const;
   void SetFaults(FaultPlan faults) { faults_ = std::move(faults); }
   const FaultPlan& faults() const { return faults_; }
+  // Whether calls keep their log, suite counts and audit (empty when off).
+  // Off by default: a program's renders pay nothing for them; tests turn
+  // it on.
+  void SetRecording(bool on) { recording_ = on; }
+  bool recording() const { return recording_; }
 
   ParamStore& params() { return params_; }
   const ParamStore& params() const { return params_; }
@@ -122,8 +132,10 @@ class Session {
   std::shared_ptr<PreparedInputs> inputs_;  // holds the input layer
   const Composition* composition_ = nullptr;
   A_long composition_layer_index_ = 0;
-  std::shared_ptr<const ParallelFor> parallel_;
+  mutable std::once_flag default_parallel_;
+  mutable std::shared_ptr<const ParallelFor> parallel_;
   FaultPlan faults_;
+  bool recording_ = false;
   ParamStore params_;
 };
 

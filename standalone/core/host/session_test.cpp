@@ -143,6 +143,7 @@ OwnedWorld Gradient(A_long width, A_long height) {
 class SessionTest : public ::testing::Test {
  protected:
   SessionTest() : session(ProbeEntry) {
+    session.SetRecording(true);
     session.SetInputLayer(Gradient(7, 5));
     session.ParamsSetup();
   }

@@ -32,11 +32,15 @@ PF_Err CheckoutLayer(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long checkout
     record.has_rect = true;
     record.rect = req->rect;
   }
+  const Injection fault = state.fault_points.HostCall("checkout_layer", kErrorWays);
   if (req == nullptr || checkout_result == nullptr) {
     record.result = PF_Err_BAD_CALLBACK_PARAM;
   } else if (index != 0) {
     record.result = PF_Err_INVALID_INDEX;
+  } else if (fault.error_now()) {
+    record.result = fault.code;
   } else {
+    record.result = fault.After(PF_Err_NONE);
     const PF_LRect extent{0, 0, state.input.width(), state.input.height()};
     *checkout_result = {};
     checkout_result->max_result_rect = extent;
@@ -55,8 +59,12 @@ PF_Err CheckoutLayerPixels(PF_ProgPtr effect_ref, A_long checkout_id,
   CallRecord record;
   record.kind = CallKind::kCheckoutLayerPixels;
   record.checkout_id = checkout_id;
+  const Injection fault = state.fault_points.HostCall(
+      "checkout_layer_pixels", kErrorWays | FaultKind::kNullResult | FaultKind::kWithoutPixels);
   if (pixels == nullptr) {
     record.result = PF_Err_BAD_CALLBACK_PARAM;
+  } else if (fault.error_now()) {
+    record.result = fault.code;
   } else {
     std::lock_guard lock(state.smart_mutex);
     const bool known = std::any_of(state.layer_checkouts.begin(), state.layer_checkouts.end(),
@@ -64,40 +72,68 @@ PF_Err CheckoutLayerPixels(PF_ProgPtr effect_ref, A_long checkout_id,
                                      return c.checkout_id == checkout_id;
                                    });
     *pixels = known ? state.input.world() : nullptr;
-    if (!known) record.result = PF_Err_BAD_CALLBACK_PARAM;
+    if (!known) {
+      record.result = PF_Err_BAD_CALLBACK_PARAM;
+    } else if (fault.null_result()) {
+      *pixels = nullptr;
+    } else if (fault.without_pixels()) {
+      if (!state.input_without_pixels) {
+        state.input_without_pixels = OwnedWorld::MakeWithoutPixels(
+            state.input.width(), state.input.height(), state.input.depth());
+      }
+      *pixels = state.input_without_pixels->world();
+    } else {
+      record.result = fault.After(PF_Err_NONE);
+    }
   }
   return state.log.Add(std::move(record));
 }
 
 PF_Err CheckinLayerPixels(PF_ProgPtr effect_ref, A_long checkout_id) {
+  CallState& state = StateOf(effect_ref);
   CallRecord record;
   record.kind = CallKind::kCheckinLayerPixels;
   record.checkout_id = checkout_id;
-  return StateOf(effect_ref).log.Add(std::move(record));
+  const Injection fault =
+      state.fault_points.HostCall("checkin_layer_pixels", WaysOf(FaultKind::kError));
+  if (fault.error_now()) record.result = fault.code;
+  return state.log.Add(std::move(record));
 }
 
 PF_Err CheckoutOutput(PF_ProgPtr effect_ref, PF_EffectWorld** output) {
   CallState& state = StateOf(effect_ref);
   CallRecord record;
   record.kind = CallKind::kCheckoutOutput;
+  const Injection fault = state.fault_points.HostCall(
+      "checkout_output", kErrorWays | FaultKind::kNullResult | FaultKind::kWithoutPixels);
   {
     std::lock_guard lock(state.smart_mutex);
     if (output == nullptr || !state.pre_render_output) {
       record.result = PF_Err_BAD_CALLBACK_PARAM;
+    } else if (fault.error_now()) {
+      record.result = fault.code;
+    } else if (fault.null_result()) {
+      *output = nullptr;
     } else {
       const PF_LRect rect = state.pre_render_output->result_rect;
       record.has_rect = true;
       record.rect = rect;
       if (!state.smart_output) {
-        OwnedWorld world = OwnedWorld::Make(std::max(rect.right - rect.left, A_long{0}),
-                                            std::max(rect.bottom - rect.top, A_long{0}),
-                                            state.settings.depth);
+        const A_long width = std::max(rect.right - rect.left, A_long{0});
+        const A_long height = std::max(rect.bottom - rect.top, A_long{0});
+        OwnedWorld world =
+            fault.without_pixels()
+                ? OwnedWorld::MakeWithoutPixels(width, height, state.settings.depth)
+                : OwnedWorld::Make(width, height, state.settings.depth);
         world.SetOrigin(rect.left, rect.top);
         state.smart_output = std::move(world);
-        FillArea(*state.smart_output->world(), {0, 0, state.smart_output->width(), state.smart_output->height()},
-                 state.settings.output_prefill);
+        if (state.smart_output->has_pixels()) {
+          FillArea(*state.smart_output->world(), {0, 0, width, height},
+                   state.settings.output_prefill);
+        }
       }
       *output = state.smart_output->world();
+      record.result = fault.After(PF_Err_NONE);
     }
   }
   return state.log.Add(std::move(record));

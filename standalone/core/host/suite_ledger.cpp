@@ -5,16 +5,19 @@
 namespace standalone {
 
 void SuiteLedger::Acquired(const SuiteKey& key) {
+  if (!on_) return;
   std::lock_guard lock(mutex_);
   ++counts_[key].acquired;
 }
 
 void SuiteLedger::Refused(const SuiteKey& key) {
+  if (!on_) return;
   std::lock_guard lock(mutex_);
   ++counts_[key].refused;
 }
 
 void SuiteLedger::Released(const SuiteKey& key) {
+  if (!on_) return;
   std::lock_guard lock(mutex_);
   ++counts_[key].released;
 }

@@ -21,14 +21,18 @@ struct SuiteBalance {
 
 using SuiteCounts = std::map<SuiteKey, SuiteBalance>;
 
+// Off, it counts nothing (and callers build no keys for it: check on()).
 class SuiteLedger {
  public:
+  explicit SuiteLedger(bool on) : on_(on) {}
+  bool on() const { return on_; }
   void Acquired(const SuiteKey& key);
   void Refused(const SuiteKey& key);
   void Released(const SuiteKey& key);
   SuiteCounts Snapshot() const;
 
  private:
+  const bool on_;
   mutable std::mutex mutex_;
   SuiteCounts counts_;
 };

@@ -35,8 +35,11 @@ PF_Err Fill(PF_ProgPtr effect_ref, const PF_Pixel* color, const PF_LRect* rect,
     record.width = world->width;
     record.height = world->height;
   }
+  const Injection fault = state.fault_points.HostCall("fill", kErrorWays);
   if (FailsAt(state.faults.fill, call_number)) {
     record.result = state.faults.fill.code;
+  } else if (fault.error_now()) {
+    record.result = fault.code;
   } else if (world == nullptr || world->data == nullptr) {
     record.result = PF_Err_BAD_CALLBACK_PARAM;
   } else {
@@ -49,15 +52,17 @@ PF_Err Fill(PF_ProgPtr effect_ref, const PF_Pixel* color, const PF_LRect* rect,
     }
     const PF_Pixel transparent{0, 0, 0, 0};
     FillArea(*world, area, color != nullptr ? *color : transparent);
+    record.result = fault.After(PF_Err_NONE);
   }
   return state.log.Add(std::move(record));
 }
 
 // Logged as the iteration starts, so that the progress it reports follows it
-// in the log; its result is the module's to see.
-void LogIterate(PF_InData* in_data, CallKind kind, A_long base, A_long final_,
-                const PF_LRect* area, const PF_EffectWorld* dst) {
-  if (in_data == nullptr || in_data->effect_ref == nullptr) return;
+// in the log; its result is the module's to see. Returns the iteration's
+// fault point's answer.
+Injection LogIterate(PF_InData* in_data, CallKind kind, A_long base, A_long final_,
+                     const PF_LRect* area, const PF_EffectWorld* dst) {
+  if (in_data == nullptr || in_data->effect_ref == nullptr) return {};
   CallRecord record;
   record.kind = kind;
   record.current = base;
@@ -69,28 +74,42 @@ void LogIterate(PF_InData* in_data, CallKind kind, A_long base, A_long final_,
     record.height = dst->height;
     record.format = PixelFormatOf(*dst);
   }
-  StateOf(in_data->effect_ref).log.Add(std::move(record));
+  CallState& state = StateOf(in_data->effect_ref);
+  state.log.Add(std::move(record));
+  return state.fault_points.HostCall(NameOf(kind), kErrorWays);
+}
+
+// Runs an iteration under its fault point.
+template <typename Iteration>
+PF_Err Faulted(const Injection& fault, Iteration&& iterate) {
+  if (fault.error_now()) return fault.code;
+  const PF_Err result = iterate();
+  return result == PF_Err_NONE ? fault.After(result) : result;
 }
 
 PF_Err LoggedIterate8(PF_InData* in_data, A_long base, A_long final_, PF_EffectWorld* src,
                       const PF_LRect* area, void* refcon, PF_IteratePixel8Func pix_fn,
                       PF_EffectWorld* dst) {
-  LogIterate(in_data, CallKind::kIterate8, base, final_, area, dst);
-  return Iterate8(in_data, base, final_, src, area, refcon, pix_fn, dst);
+  return Faulted(LogIterate(in_data, CallKind::kIterate8, base, final_, area, dst), [&] {
+    return Iterate8(in_data, base, final_, src, area, refcon, pix_fn, dst);
+  });
 }
 
 PF_Err LoggedIterate16(PF_InData* in_data, A_long base, A_long final_, PF_EffectWorld* src,
                        const PF_LRect* area, void* refcon, PF_IteratePixel16Func pix_fn,
                        PF_EffectWorld* dst) {
-  LogIterate(in_data, CallKind::kIterate16, base, final_, area, dst);
-  return Iterate16(in_data, base, final_, src, area, refcon, pix_fn, dst);
+  return Faulted(LogIterate(in_data, CallKind::kIterate16, base, final_, area, dst), [&] {
+    return Iterate16(in_data, base, final_, src, area, refcon, pix_fn, dst);
+  });
 }
 
 PF_Err LoggedIterateFloat(PF_InData* in_data, A_long base, A_long final_,
                           PF_EffectWorld* src, const PF_LRect* area, void* refcon,
                           PF_IteratePixelFloatFunc pix_fn, PF_EffectWorld* dst) {
-  LogIterate(in_data, CallKind::kIterateFloat, base, final_, area, dst);
-  return IterateFloatSuiteTable().iterate(in_data, base, final_, src, area, refcon, pix_fn, dst);
+  return Faulted(LogIterate(in_data, CallKind::kIterateFloat, base, final_, area, dst), [&] {
+    return IterateFloatSuiteTable().iterate(in_data, base, final_, src, area, refcon, pix_fn,
+                                            dst);
+  });
 }
 
 double Sin(double x) { return std::sin(x); }

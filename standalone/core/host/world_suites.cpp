@@ -23,18 +23,33 @@ PF_Err NewWorld(PF_ProgPtr effect_ref, A_long version, A_long width, A_long heig
   record.format = depth ? PixelFormatOf(*depth) : PF_PixelFormat{PF_PixelFormat_INVALID};
   const WorldFault& fault = state.faults.new_world;
   const bool faulty = fault.call_number > 0 && fault.call_number == call_number;
+  const Injection injected =
+      state.fault_points.HostCall("new_world", kErrorWays | FaultKind::kWithoutPixels);
   if (world != nullptr) std::memset(world, 0, sizeof *world);
   if (world == nullptr || !depth || width < 0 || height < 0) {
     record.result = PF_Err_BAD_CALLBACK_PARAM;
   } else if (faulty && !fault.without_pixels) {
     record.result = fault.code;
+  } else if (injected.error_now()) {
+    record.result = injected.code;
+  } else if (injected.error_after_work()) {
+    // The record is filled, but a failed call hands nothing over: the host
+    // keeps the world, so that the module's use of it shows as a fault
+    // rather than as a crash.
+    OwnedWorld made = OwnedWorld::Make(width, height, *depth, clear);
+    *world = *made.world();
+    std::lock_guard lock(state.world_mutex);
+    state.host_kept_worlds.push_back(std::move(made));
+    record.result = injected.code;
   } else {
-    OwnedWorld made = faulty ? OwnedWorld::MakeWithoutPixels(width, height, *depth)
-                             : OwnedWorld::Make(width, height, *depth, clear);
+    const bool without_pixels = (faulty && fault.without_pixels) || injected.without_pixels();
+    OwnedWorld made = without_pixels ? OwnedWorld::MakeWithoutPixels(width, height, *depth)
+                                     : OwnedWorld::Make(width, height, *depth, clear);
     *world = *made.world();
     std::lock_guard lock(state.world_mutex);
     state.live_worlds.emplace(world->host_reserved,
-                              CallState::MadeWorld{state.next_world_sequence++, std::move(made)});
+                              CallState::MadeWorld{state.next_world_sequence++, std::move(made),
+                                                   version});
   }
   return state.log.Add(std::move(record));
 }
@@ -45,6 +60,7 @@ PF_Err DisposeWorld(PF_ProgPtr effect_ref, A_long version, PF_EffectWorld* world
   record.kind = CallKind::kDisposeWorld;
   record.version = version;
   record.result = PF_Err_BAD_CALLBACK_PARAM;
+  const Injection fault = state.fault_points.HostCall("dispose_world", kErrorWays);
   if (world != nullptr) {
     record.width = world->width;
     record.height = world->height;
@@ -52,9 +68,16 @@ PF_Err DisposeWorld(PF_ProgPtr effect_ref, A_long version, PF_EffectWorld* world
     std::lock_guard lock(state.world_mutex);
     if (auto found = state.live_worlds.find(world->host_reserved);
         found != state.live_worlds.end()) {
-      state.disposed_worlds.push_back(std::move(found->second));
-      state.live_worlds.erase(found);
-      record.result = PF_Err_NONE;
+      CallState::MadeWorld& made = found->second;
+      ++made.dispose_calls;
+      made.disposed_by = version;
+      record.result = fault.kind != 0 ? fault.code : PF_Err_NONE;
+      if (!fault.error_now()) {
+        state.disposed_worlds.push_back(std::move(made));
+        state.live_worlds.erase(found);
+      }
+    } else {
+      ++state.stray_disposals;
     }
   }
   return state.log.Add(std::move(record));
@@ -82,11 +105,21 @@ PF_Err DisposeWorld2(PF_ProgPtr effect_ref, PF_EffectWorld* world) {
 }
 
 PF_Err GetPixelFormat(const PF_EffectWorld* world, PF_PixelFormat* pixel_format) {
-  const PF_Err result =
+  // The call carries no effect_ref: it is counted and logged in the call of
+  // this thread.
+  CallState* state = CallOnThread();
+  const Injection fault =
+      state != nullptr ? state->fault_points.HostCall("PF_GetPixelFormat", kErrorWays)
+                       : Injection{};
+  PF_Err result =
       world == nullptr || pixel_format == nullptr ? PF_Err_BAD_CALLBACK_PARAM : PF_Err_NONE;
-  if (result == PF_Err_NONE) *pixel_format = PixelFormatOf(*world);
-  // The call carries no effect_ref: it is logged in the call of this thread.
-  if (CallState* state = CallOnThread()) {
+  if (result == PF_Err_NONE && fault.error_now()) {
+    result = fault.code;
+  } else if (result == PF_Err_NONE) {
+    *pixel_format = PixelFormatOf(*world);
+    result = fault.After(result);
+  }
+  if (state != nullptr) {
     CallRecord record;
     record.kind = CallKind::kGetPixelFormat;
     record.result = result;

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "standalone/core/host/call_context.h"
+#include "standalone/core/host/call_faults.h"
 #include "standalone/core/pixels/area_sampling.h"
 #include "standalone/core/pixels/point_sampling.h"
 #include "standalone/core/pixels/sampling_cache.h"
@@ -15,6 +16,24 @@ bool Usable(const PF_SampPB* params, const void* dst) {
          params->src->data != nullptr && params->src->width > 0 &&
          params->src->height > 0;
 }
+
+// Sampling calls count on their own (call_faults.h): error without the work,
+// or the sample written and then an error.
+template <auto Work>
+struct Counted;
+
+template <typename Pixel, PF_Err (*Work)(PF_ProgPtr, PF_Fixed, PF_Fixed, const PF_SampPB*, Pixel*)>
+struct Counted<Work> {
+  static PF_Err Call(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y, const PF_SampPB* params,
+                     Pixel* dst) {
+    FaultPoints* points = effect_ref != nullptr ? ContextOf(effect_ref).faults : nullptr;
+    const Injection fault =
+        points != nullptr ? points->SamplingCall("sample", kErrorWays) : Injection{};
+    if (fault.error_now()) return fault.code;
+    const PF_Err err = Work(effect_ref, x, y, params, dst);
+    return err == PF_Err_NONE ? fault.After(err) : err;
+  }
+};
 
 template <typename Pixel>
 PF_Err Nearest(PF_ProgPtr, PF_Fixed x, PF_Fixed y, const PF_SampPB* params,
@@ -55,19 +74,22 @@ PF_Err Area(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y,
 
 const PF_Sampling8Suite1& Sampling8SuiteTable() {
   static constexpr PF_Sampling8Suite1 kSuite{
-      &Nearest<PF_Pixel8>, &Bilinear<PF_Pixel8>, &Area<PF_Pixel8>};
+      &Counted<&Nearest<PF_Pixel8>>::Call, &Counted<&Bilinear<PF_Pixel8>>::Call,
+      &Counted<&Area<PF_Pixel8>>::Call};
   return kSuite;
 }
 
 const PF_Sampling16Suite1& Sampling16SuiteTable() {
   static constexpr PF_Sampling16Suite1 kSuite{
-      &Nearest<PF_Pixel16>, &Bilinear<PF_Pixel16>, &Area<PF_Pixel16>};
+      &Counted<&Nearest<PF_Pixel16>>::Call, &Counted<&Bilinear<PF_Pixel16>>::Call,
+      &Counted<&Area<PF_Pixel16>>::Call};
   return kSuite;
 }
 
 const PF_SamplingFloatSuite1& SamplingFloatSuiteTable() {
   static constexpr PF_SamplingFloatSuite1 kSuite{
-      &Nearest<PF_PixelFloat>, &Bilinear<PF_PixelFloat>, &Area<PF_PixelFloat>};
+      &Counted<&Nearest<PF_PixelFloat>>::Call, &Counted<&Bilinear<PF_PixelFloat>>::Call,
+      &Counted<&Area<PF_PixelFloat>>::Call};
   return kSuite;
 }
 

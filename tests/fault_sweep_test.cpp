@@ -1,0 +1,189 @@
+// The module under the fault sweep (fault_sweep.h): every command a host
+// sends, over small scenes lit by the effect's light and by a composition's
+// lights, in draft and high quality and at half resolution.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fault_sweep.h"
+#include "host/main_entry.h"
+#include "standalone/core/composition/composition.h"
+
+namespace orbulet_tests {
+namespace {
+
+using standalone::Depth;
+using standalone::RenderPath;
+using standalone::Session;
+
+// Small, so that the thousands of runs stay quick.
+constexpr A_long kLayerWidth = 24;
+constexpr A_long kLayerHeight = 16;
+constexpr A_long kFrameTime = 12;
+
+standalone::OwnedWorld Gradient() {
+  standalone::OwnedWorld layer = standalone::OwnedWorld::Make(kLayerWidth, kLayerHeight, Depth::k8);
+  for (A_long y = 0; y < kLayerHeight; ++y) {
+    for (A_long x = 0; x < kLayerWidth; ++x) {
+      layer.Pixel8(x, y) = {255, static_cast<A_u_char>(x * 10), static_cast<A_u_char>(y * 15), 90};
+    }
+  }
+  return layer;
+}
+
+std::shared_ptr<standalone::Composition> SpotAndPointLights() {
+  auto composition = std::make_shared<standalone::Composition>();
+  standalone::CompositionLayer spot;
+  spot.light_type = AEGP_LightType_SPOT;
+  spot.position = {4, -10, -60};
+  spot.point_of_interest = standalone::Vec3{12, 8, 0};
+  spot.cone_angle_degrees = 70;
+  composition->AddLayer(spot);
+  standalone::CompositionLayer point;
+  point.light_type = AEGP_LightType_POINT;
+  point.position = {30, 20, -40};
+  point.intensity_percent = 80;
+  composition->AddLayer(point);
+  return composition;
+}
+
+struct Scene {
+  const char* name;
+  bool composition_lights;
+  A_long quality;
+  A_u_long downsample;
+};
+
+constexpr Scene kScenes[] = {
+    {"effect_light_high", false, PF_Quality_HI, 1},
+    {"composition_lights_draft", true, PF_Quality_LO, 1},
+    {"effect_light_draft_half", false, PF_Quality_LO, 2},
+};
+
+std::function<void(Session&)> Prepare(const Scene& scene) {
+  std::shared_ptr<standalone::Composition> lights =
+      scene.composition_lights ? SpotAndPointLights() : nullptr;
+  return [lights](Session& session) {
+    ASSERT_EQ(session.ParamsSetup().error, PF_Err_NONE);
+    session.SetInputLayer(Gradient());
+    // Blobs that are born quickly and large enough to cover part of the
+    // small layer.
+    session.params().SetValue(ParamIndexOf(session, "Birth Rate"), 4);
+    session.params().SetValue(ParamIndexOf(session, "Blob Birth Size"), 0.6);
+    session.params().SetValue(ParamIndexOf(session, "Blob Death Size"), 1.2);
+    if (lights) {
+      session.params().SetValue(ParamIndexOf(session, "Using"), 2);  // "AE Lights"
+      session.SetComposition(lights.get(), 0);
+    }
+  };
+}
+
+standalone::RenderSettings SettingsOf(const Scene& scene, Depth depth, RenderPath path) {
+  standalone::RenderSettings settings;
+  settings.quality = scene.quality;
+  settings.downsample_x = settings.downsample_y = {1, scene.downsample};
+  settings.depth = depth;
+  settings.path = path;
+  return settings;
+}
+
+struct Row {
+  const Scene* scene;
+  SweptCommand command;
+  RenderPath path = RenderPath::kSmart;
+  Depth depth = Depth::k8;
+  // In the sweep every test run makes; the others join when
+  // ORBULET_FAULT_SWEEP=all asks for the whole table.
+  bool in_short_sweep = true;
+};
+
+std::string NameOf(const Row& row) {
+  std::string name = std::string(row.scene->name) + "_" + NameOf(row.command);
+  if (row.command == SweptCommand::kRender) {
+    name += row.path == RenderPath::kPlain ? "_plain_" : "_smart_";
+    name += row.depth == Depth::k8 ? "8" : row.depth == Depth::k16 ? "16" : "float";
+  }
+  for (char& c : name) {
+    if (c == ' ' || c == '-') c = '_';
+  }
+  return name;
+}
+
+std::vector<Row> Rows() {
+  std::vector<Row> rows;
+  for (const SweptCommand command :
+       {SweptCommand::kGlobalSetup, SweptCommand::kParamsSetup, SweptCommand::kAbout}) {
+    rows.push_back({&kScenes[0], command});
+  }
+  for (const Scene& scene : kScenes) {
+    const bool first_scene = &scene == &kScenes[0];
+    for (const RenderPath path : {RenderPath::kPlain, RenderPath::kSmart}) {
+      for (const Depth depth : {Depth::k8, Depth::k16, Depth::kFloat}) {
+        // Every depth and path in the first scene; one of each path in the
+        // others, at different depths.
+        const bool short_sweep =
+            first_scene || (path == RenderPath::kSmart && depth == (&scene == &kScenes[1] ? Depth::k8 : Depth::k16)) ||
+            (path == RenderPath::kPlain && depth == (&scene == &kScenes[1] ? Depth::kFloat : Depth::k8));
+        rows.push_back({&scene, SweptCommand::kRender, path, depth, short_sweep});
+      }
+    }
+    for (const SweptCommand command : {SweptCommand::kUserChangedParam,
+                                       SweptCommand::kUpdateParamsUI,
+                                       SweptCommand::kQueryDynamicFlags}) {
+      rows.push_back({&scene, command});
+    }
+  }
+  return rows;
+}
+
+SweepTarget TargetOf(const Row& row) {
+  SweepTarget target;
+  target.name = NameOf(row);
+  target.entry = &MainEntry;
+  target.prepare = Prepare(*row.scene);
+  target.command = row.command;
+  target.settings = SettingsOf(*row.scene, row.depth, row.path);
+  target.time = kFrameTime;
+  target.changed_param = "Using";
+  return target;
+}
+
+// The rows the test program registers: the short sweep, or every row when
+// ORBULET_FAULT_SWEEP=all is set as it starts.
+std::vector<Row> SweptRows() {
+  const char* sweep = std::getenv("ORBULET_FAULT_SWEEP");
+  const bool whole_table = sweep != nullptr && std::string(sweep) == "all";
+  std::vector<Row> rows;
+  for (const Row& row : Rows()) {
+    if (row.in_short_sweep || whole_table) rows.push_back(row);
+  }
+  return rows;
+}
+
+class FaultSweepTest : public ::testing::TestWithParam<Row> {};
+
+TEST_P(FaultSweepTest, EveryFailingHostCallIsHandled) {
+  const Row& row = GetParam();
+  const SweepReport report = Sweep(TargetOf(row));
+  for (const std::string& failure : report.failures) ADD_FAILURE() << failure;
+  if (row.command == SweptCommand::kRender) {
+    EXPECT_GT(report.visible_pixels, 0) << "the scene rendered no blob";
+    EXPECT_GT(report.sampling_calls, 0) << "the pixel pass sampled nothing";
+  }
+  if (row.command != SweptCommand::kGlobalSetup && row.command != SweptCommand::kAbout) {
+    EXPECT_GT(report.runs, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, FaultSweepTest, ::testing::ValuesIn(SweptRows()),
+                         [](const ::testing::TestParamInfo<Row>& info) {
+                           return NameOf(info.param);
+                         });
+
+}  // namespace
+}  // namespace orbulet_tests
