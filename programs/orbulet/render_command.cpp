@@ -190,7 +190,7 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
   if (options.over) over = ParseBackground(*options.over);
 
   EffectHost host(module_path);
-  standalone::Scene scene = LoadScene(options.scene, host.definitions());
+  standalone::Scene scene = LoadScene(options.scene, host.definitions(), options.edits);
   for (const std::string& warning : scene.warnings) {
     err << "warning: " << warning << "\n";
   }

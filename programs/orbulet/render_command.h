@@ -11,6 +11,7 @@
 
 #include "effect_api.h"
 #include "standalone/core/pixels/parallel_for.h"
+#include "standalone/scene/scene_edits.h"
 
 namespace cli {
 
@@ -35,6 +36,7 @@ struct RenderOptions {
   // (the command passes oneTBB's; tests keep the host core's own).
   std::function<std::unique_ptr<standalone::ParallelFor>(int threads)> make_runner =
       &standalone::MakeParallelFor;
+  standalone::SceneEdits edits;           // --set and --size
 };
 
 // Everything the options say is checked before the first frame renders, so

@@ -17,8 +17,11 @@ class ModuleLoadError : public std::runtime_error {
 
 class LoadedModule {
  public:
-  // Throws ModuleLoadError naming the path: when the file does not exist,
-  // cannot be loaded (with the loader's reason), or exports no MainEntry.
+  // Loads the file at `path`, relative to the current directory even
+  // without a slash (never a library of that name from the system's search
+  // path). Throws ModuleLoadError naming the path: when the file does not
+  // exist, is no complete shared library (module_file_check.h), cannot be
+  // loaded (with the loader's reason), or exports no MainEntry.
   explicit LoadedModule(const std::string& path);
   ~LoadedModule();
   LoadedModule(const LoadedModule&) = delete;
