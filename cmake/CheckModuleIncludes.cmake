@@ -5,7 +5,7 @@
 #   bottom is common, light, surface, sim, host (a folder may include its own
 #   and every folder below it);
 # - a module source includes testing/, which holds test helpers only;
-# - a file outside module/ includes a module header other than
+# - a file outside module/ includes a header of module/ other than
 #   host/main_entry.h, the entry point's declaration.
 # The module's own tests (*_test.cpp and module/testing/) and the benchmarks
 # (bench/) may include any module header.
@@ -74,7 +74,25 @@ foreach(entry IN LISTS top_level)
     include_lines(${file} lines)
     foreach(line IN LISTS lines)
       included_folder("${line}" folder)
-      if(NOT "${folder}" STREQUAL "" AND NOT line MATCHES "\"host/main_entry\\.h\"")
+      if("${folder}" STREQUAL "" OR line MATCHES "\"host/main_entry\\.h\"")
+        continue()
+      endif()
+      # A folder of the same name elsewhere (a program's own testing/, say)
+      # is not the module's: only a header that module/ holds counts, and
+      # not when the including file's own folders hold one of that path.
+      string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" header "${line}")
+      if(NOT EXISTS ${ROOT}/module/${header})
+        continue()
+      endif()
+      get_filename_component(dir ${file} DIRECTORY)
+      set(local FALSE)
+      while(NOT local AND NOT "${dir}" STREQUAL "")
+        if(EXISTS ${ROOT}/${dir}/${header})
+          set(local TRUE)
+        endif()
+        get_filename_component(dir "${dir}" DIRECTORY)
+      endwhile()
+      if(NOT local)
         list(APPEND problems "${file}: module internals outside the module: ${line}")
       endif()
     endforeach()
