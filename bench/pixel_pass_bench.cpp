@@ -17,7 +17,7 @@
 
 #include "bench/bench_layer.h"
 #include "host/main_entry.h"
-#include "light/effect_light.h"
+#include "light/frame_lighting.h"
 #include "standalone/core/host/host.h"
 #include "standalone/core/pixels/sampling_suites.h"
 #include "standalone/tbb_runner/tbb_parallel_for.h"
