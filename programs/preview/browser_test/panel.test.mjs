@@ -281,6 +281,18 @@ test('the effect-controls panel in Chromium', async (t) => {
     }
   });
 
+  await t.test('play runs through the frames and pause stops on a rendered frame', async () => {
+    const start = Number(await page.inputValue('#scrubber'));
+    await page.click('#play');
+    await page.waitForFunction((from) => Number(document.getElementById('picture').dataset.frame) > from + 2, start);
+    await page.click('#play');
+    const stopped = Number(await page.inputValue('#scrubber'));
+    assert.ok(stopped > start + 2, `stopped at ${stopped}`);
+    await waitForPicture(page, 0, { frame: stopped });
+    await page.waitForTimeout(300);  // no frame advances once paused
+    assert.equal(Number(await page.inputValue('#scrubber')), stopped);
+  });
+
   if (options.screenshots) {
     mkdirSync(options.screenshots, { recursive: true });
     await page.setViewportSize({ width: 1480, height: 1240 });
