@@ -21,8 +21,9 @@
 
 namespace {
 
-// Far beyond any machine's hardware threads; more only exhaust the thread
-// library.
+// Far beyond any machine's hardware threads (--threads, --jobs); more only
+// exhaust the thread library. A range check also keeps CLI11 from printing
+// the double's whole range in its message.
 constexpr int kMaxThreads = 1024;
 
 // --set and --size, shared by the commands that read a scene.
@@ -108,7 +109,7 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   render->add_option("--jobs", render_options.jobs,
                      "Frames rendered at once (0: one per hardware thread)")
-      ->check(CLI::NonNegativeNumber)
+      ->check(CLI::Range(0, kMaxThreads))
       ->capture_default_str();
   render->add_flag("--quiet", render_options.quiet, "No progress and no per-file lines");
   render->add_option("--alpha", render_options.alpha,
@@ -120,7 +121,7 @@ int main(int argc, char** argv) {
                      "(e.g. linear) and tag them with it");
   render->add_option("--compression", render_options.compression,
                      "PNG: zlib level 0-9 (default 3, unfiltered); EXR: none, rle, zip, zips "
-                     "(default), piz or pxr24; TIFF: none, lzw, zip (default) or packbits");
+                     "(default) or piz; TIFF: none, lzw, zip (default) or packbits");
   render->add_flag("--half", render_options.half, "EXR: write 16-bit half floats");
   render->add_option("--over", render_options.over,
                      "Composite onto #RRGGBB or onto the input layer (input) for previews");
@@ -138,6 +139,16 @@ int main(int argc, char** argv) {
       ->required()
       ->check(CLI::ExistingFile);
 
+  cli::FlatOptions flat_options;
+  CLI::App* flat = app.add_subcommand(
+      "flat", "Write a scene in the flat form that the Windows test host reads");
+  flat->add_option("scene", flat_options.scene, "Scene file (JSON)")
+      ->required()
+      ->check(CLI::ExistingFile);
+  flat->add_option("--frames", flat_options.frames, "Frames to render: A-B (inclusive) or A")
+      ->required();
+  flat->add_option("--out", flat_options.out, "Folder for NAME.flat and NAME.layer")->required();
+
   preview::PreviewOptions preview_options;
   preview_options.make_runner = &standalone::MakeTbbParallelFor;
   CLI::App* preview_app = app.add_subcommand(
@@ -148,16 +159,6 @@ int main(int argc, char** argv) {
   preview_app->add_option("--out-dir", preview_options.out_dir,
                       "Folder for the panel's range renders (frame_####.png, .exr for float)")
       ->capture_default_str();
-
-  cli::FlatOptions flat_options;
-  CLI::App* flat = app.add_subcommand(
-      "flat", "Write a scene in the flat form that the Windows test host reads");
-  flat->add_option("scene", flat_options.scene, "Scene file (JSON)")
-      ->required()
-      ->check(CLI::ExistingFile);
-  flat->add_option("--frames", flat_options.frames, "Frames to render: A-B (inclusive) or A")
-      ->required();
-  flat->add_option("--out", flat_options.out, "Folder for NAME.flat and NAME.layer")->required();
 
   CLI11_PARSE(app, argc, argv);
 
