@@ -14,6 +14,7 @@
 #include "flat_command.h"
 #include "module_path.h"
 #include "params_command.h"
+#include "preview_command.h"
 #include "render_command.h"
 #include "scene_command.h"
 #include "standalone/tbb_runner/tbb_parallel_for.h"
@@ -106,7 +107,6 @@ int main(int argc, char** argv) {
                      "Threads for the pixel iteration (0: all hardware threads)")
       ->check(CLI::Range(0, kMaxThreads))
       ->capture_default_str();
-  AddSceneEdits(render, render_options.edits);
   render->add_option("--jobs", render_options.jobs,
                      "Frames rendered at once (0: one per hardware thread)")
       ->check(CLI::Range(0, kMaxThreads))
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
                      "(e.g. linear) and tag them with it");
   render->add_option("--compression", render_options.compression,
                      "PNG: zlib level 0-9 (default 3, unfiltered); EXR: none, rle, zip, zips "
-                     "(default), piz or pxr24; TIFF: none, lzw, zip (default) or packbits");
+                     "(default) or piz; TIFF: none, lzw, zip (default) or packbits");
   render->add_flag("--half", render_options.half, "EXR: write 16-bit half floats");
   render->add_option("--over", render_options.over,
                      "Composite onto #RRGGBB or onto the input layer (input) for previews");
@@ -129,6 +129,7 @@ int main(int argc, char** argv) {
                      "Also write the frames as numbered tiles on one 8-bit image");
   render->add_option("--video", render_options.video,
                      "Also encode the frames into a video through ffmpeg (e.g. out.mp4)");
+  AddSceneEdits(render, render_options.edits);
 
   std::string controls_scene;
   CLI::App* controls = app.add_subcommand(
@@ -148,6 +149,17 @@ int main(int argc, char** argv) {
       ->required();
   flat->add_option("--out", flat_options.out, "Folder for NAME.flat and NAME.layer")->required();
 
+  preview::PreviewOptions preview_options;
+  preview_options.make_runner = &standalone::MakeTbbParallelFor;
+  CLI::App* preview_app = app.add_subcommand(
+      "preview", "Serve a live effect-controls panel for a scene to a browser, on 127.0.0.1");
+  preview_app->add_option("scene", preview_options.scene, "Scene file (JSON), saved back by the panel")
+      ->required()
+      ->check(CLI::ExistingFile);
+  preview_app->add_option("--out-dir", preview_options.out_dir,
+                      "Folder for the panel's range renders (frame_####.png, .exr for float)")
+      ->capture_default_str();
+
   CLI11_PARSE(app, argc, argv);
 
   const int hardware_threads = static_cast<int>(std::thread::hardware_concurrency());
@@ -166,6 +178,7 @@ int main(int argc, char** argv) {
     if (*about) return cli::RunAbout(module_path, std::cout);
     if (*params) return cli::RunParams(module_path, params_json, std::cout);
     if (*render) return cli::RunRender(module_path, render_options, std::cout, std::cerr);
+    if (*preview_app) return preview::RunPreview(module_path, preview_options, std::cout);
     if (*controls) return cli::RunControls(module_path, controls_scene, std::cout, std::cerr);
     if (*flat) return cli::RunFlat(module_path, flat_options, std::cout, std::cerr);
   } catch (const std::exception& error) {

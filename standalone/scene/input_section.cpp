@@ -113,6 +113,9 @@ OwnedWorld ReadInputLayer(const JsonField& document, const std::filesystem::path
   }
   OwnedWorld layer;
   try {
+    if (input.String().find('\0') != std::string::npos) {
+      input.Refuse("a file name cannot hold a NUL character");
+    }
     const std::filesystem::path name = scene_dir / input.String();
     if (std::shared_ptr<const LayerSequence> frames = OpenLayerSequence(name)) {
       layer = frames->First().Clone();

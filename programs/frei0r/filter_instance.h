@@ -1,0 +1,90 @@
+// One frei0r instance: a session of its own with the module, at one frame
+// size, and the host's current values of the filter's controls.
+//
+// Each update renders one whole frame through the same host services as
+// orbulet render: the input frame becomes the effect's layer, the frame is
+// rendered by the smart path at 8 bits in a composition of its own, and the
+// output world becomes the output frame. Instances share only the catalog,
+// so any number may render at once on different threads.
+//
+// Bad values never reach the module: NaN and unknown texts are refused
+// (the control keeps its value), values outside 0..1 clamped, each with a
+// message; a message is not repeated while the host keeps sending the same
+// bad value (MLT sets every control on every frame).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "control_values.h"
+#include "frei0r_api.h"
+#include "plugin_catalog.h"
+#include "slice_watch.h"
+#include "standalone/core/composition/composition.h"
+#include "standalone/core/host/session.h"
+
+namespace orbulet_frei0r {
+
+using Report = std::function<void(const std::string& message)>;
+
+class FilterInstance {
+ public:
+  // The largest frame side a host may ask for, as for the layers of a
+  // compositing host: anything larger is refused before memory is taken.
+  static constexpr unsigned kMaxSide = 30000;
+
+  // Throws std::invalid_argument for a size of 0 or beyond kMaxSide and
+  // std::runtime_error when the module fails its set-up.
+  FilterInstance(std::shared_ptr<const PluginCatalog> catalog, unsigned width, unsigned height,
+                 Report report);
+  FilterInstance(const FilterInstance&) = delete;
+  FilterInstance& operator=(const FilterInstance&) = delete;
+
+  // `value` points at the frei0r value of control `index`'s type (for
+  // strings: at a char*). Unknown indices and null values are ignored.
+  void SetParam(int index, const void* value);
+  // Strings handed out stay valid until the next GetParam of the control.
+  void GetParam(int index, void* value);
+
+  // `time` in the Time Unit control's unit. A sliced instance, a frame the
+  // module fails to render or a missing input passes the input through
+  // unchanged (and says so once). Frames a host sends without a time (NaN,
+  // or its "no timestamp" value) are counted from the first instead.
+  void Update(double time, const std::uint32_t* input, std::uint32_t* output);
+
+ private:
+  const Control* ControlAt(int index) const;
+  void SetFraction(int index, const Control& control, double value);
+  void SetText(int index, const Control& control, const char* text);
+  void SetColor(int index, const Control& control, const f0r_param_color_t& color);
+  // Says `message` unless it was the last thing said about `key`; an
+  // accepted value clears the key.
+  void Warn(int key, const std::string& message);
+  void Accepted(int key);
+  A_long TimeOf(double time, TimeUnit unit, const standalone::FrameRate& rate);
+  void PassThrough(const std::uint32_t* input, std::uint32_t* output) const;
+  void ReportSliced();
+
+  std::shared_ptr<const PluginCatalog> catalog_;
+  const A_long width_;
+  const A_long height_;
+  Report report_;
+  standalone::Composition composition_;  // the effect's layer alone
+  std::unique_ptr<standalone::Session> session_;
+  SliceWatch slices_;
+
+  std::mutex mutex_;  // the members below
+  standalone::FrameRate rate_;
+  TimeUnit unit_ = TimeUnit::kMilliseconds;
+  std::vector<std::string> texts_;  // strings handed out, per control
+  std::map<int, std::string> said_;
+  bool sliced_reported_ = false;
+  long long counted_frames_ = 0;  // frames rendered without a host time
+};
+
+}  // namespace orbulet_frei0r

@@ -1,0 +1,311 @@
+#include "filter_instance.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testing/filter_testing.h"
+
+namespace orbulet_frei0r {
+namespace {
+
+using testing::FfmpegMilliseconds;
+using testing::HostRender;
+using testing::MakeInstance;
+using testing::Messages;
+using testing::TestFrame;
+
+constexpr A_long kWidth = 96;
+constexpr A_long kHeight = 54;
+
+// Control positions, as published.
+constexpr int kFrameRate = 0;
+constexpr int kTimeUnit = 1;
+constexpr int kRadiusX = 2;
+constexpr int kProducerX = 4;
+constexpr int kProducerY = 5;
+constexpr int kDirection = 6;
+constexpr int kVelocity = 7;
+constexpr int kBirthRate = 8;
+constexpr int kAnimation = 13;
+constexpr int kLightColor = 20;
+
+std::vector<std::uint32_t> Update(FilterInstance& instance, double time,
+                                  const std::vector<std::uint32_t>& frame) {
+  std::vector<std::uint32_t> out(frame.size(), 0xDEADBEEF);
+  instance.Update(time, frame.data(), out.data());
+  return out;
+}
+
+void SetText(FilterInstance& instance, int index, const char* text) {
+  instance.SetParam(index, &text);
+}
+
+std::string GetText(FilterInstance& instance, int index) {
+  const char* text = nullptr;
+  instance.GetParam(index, &text);
+  return text;
+}
+
+double GetDouble(FilterInstance& instance, int index) {
+  double value = -1;
+  instance.GetParam(index, &value);
+  return value;
+}
+
+// With the defaults, frame n as ffmpeg times it is orbulet render's frame n.
+TEST(FilterInstanceTest, DefaultFramesAreTheRenderersFrames) {
+  Messages messages;
+  auto instance = MakeInstance(kWidth, kHeight, messages);
+  for (int n : {0, 12, 30, 45}) {
+    const std::vector<std::uint32_t> frame = TestFrame(kWidth, kHeight, n);
+    const std::vector<std::uint32_t> expected = HostRender(frame, kWidth, kHeight, n);
+    EXPECT_EQ(Update(*instance, FfmpegMilliseconds(n, 30), frame), expected) << "frame " << n;
+  }
+  EXPECT_TRUE(messages.Said().empty());
+}
+
+// frei0r values reach the module as the scene values they stand for.
+TEST(FilterInstanceTest, ControlsSetTheModulesValues) {
+  Messages messages;
+  auto instance = MakeInstance(kWidth, kHeight, messages);
+  const auto set_double = [&](int index, double value) { instance->SetParam(index, &value); };
+  SetText(*instance, kFrameRate, "30000/1001");
+  SetText(*instance, kTimeUnit, "s");
+  set_double(kRadiusX, 0.08);     // 0..100
+  set_double(kProducerX, 0.25);   // of 96
+  set_double(kProducerY, 0.75);   // of 54
+  set_double(kDirection, 0.625);  // -720..720
+  set_double(kVelocity, 0.4);     // 0..5
+  set_double(kBirthRate, 0.6);    // 0..5
+  SetText(*instance, kAnimation, "Twirl");
+  const f0r_param_color_t orange{1.0f, 128 / 255.0f, 0.0f};
+  instance->SetParam(kLightColor, &orange);
+
+  const standalone::FrameRate ntsc{30000, 1001};
+  const std::vector<std::uint32_t> frame = TestFrame(kWidth, kHeight);
+  const auto expected = HostRender(frame, kWidth, kHeight, 40, ntsc, [](standalone::ParamStore& store) {
+    store.SetValue(1, 8.0);
+    store.SetPoint(3, 24.0, 40.5);
+    store.SetValue(4, 180.0);
+    store.SetValue(5, 2.0);
+    store.SetValue(6, 3.0);
+    store.SetValue(11, 3.0);
+    store.SetColorFloat(19, {1.0f, 1.0f, 128 / 255.0f, 0.0f});
+  });
+  EXPECT_EQ(Update(*instance, 40 * 1001.0 / 30000, frame), expected);
+  EXPECT_EQ(GetText(*instance, kAnimation), "Twirl");
+  EXPECT_EQ(GetText(*instance, kFrameRate), "30000/1001");
+  EXPECT_EQ(GetDouble(*instance, kProducerY), 0.75);
+  EXPECT_TRUE(messages.Said().empty());
+}
+
+// GStreamer reads every default and sets it back on each new instance: the
+// round trip must leave the frames as they were.
+TEST(FilterInstanceTest, DefaultsReadAndSetBackRenderTheSameFrames) {
+  Messages messages;
+  auto untouched = MakeInstance(kWidth, kHeight, messages);
+  auto round_trip = MakeInstance(kWidth, kHeight, messages);
+  for (int i = 0; i < static_cast<int>(testing::TestCatalog()->controls.size()); ++i) {
+    union {
+      double number;
+      f0r_param_color_t color;
+      const char* text;
+    } value{};
+    round_trip->GetParam(i, &value);
+    if (testing::TestCatalog()->controls[static_cast<std::size_t>(i)].f0r_type ==
+        F0R_PARAM_STRING) {
+      const std::string copy = value.text;  // the instance may reuse its buffer
+      SetText(*round_trip, i, copy.c_str());
+    } else {
+      round_trip->SetParam(i, &value);
+    }
+  }
+  const std::vector<std::uint32_t> frame = TestFrame(kWidth, kHeight);
+  for (double seconds : {0.5, 1.5}) {
+    SetText(*untouched, kTimeUnit, "s");
+    SetText(*round_trip, kTimeUnit, "s");
+    EXPECT_EQ(Update(*round_trip, seconds, frame), Update(*untouched, seconds, frame)) << seconds;
+  }
+  EXPECT_TRUE(messages.Said().empty());
+}
+
+TEST(FilterInstanceTest, BadValuesAreRefusedOrClampedAndSaidOnce) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* what;
+    std::function<void(FilterInstance&)> set;
+    std::function<std::string(FilterInstance&)> read;
+    std::string value_after;
+    std::string message;
+  };
+  const auto set_double = [](int index, double value) {
+    return [=](FilterInstance& instance) { instance.SetParam(index, &value); };
+  };
+  const auto set_text = [](int index, const char* text) {
+    return [=](FilterInstance& instance) { SetText(instance, index, text); };
+  };
+  const auto read_double = [](int index) {
+    return [=](FilterInstance& instance) { return std::to_string(GetDouble(instance, index)); };
+  };
+  const auto read_text = [](int index) {
+    return [=](FilterInstance& instance) { return GetText(instance, index); };
+  };
+  const f0r_param_color_t nan_color{kNaN, 0.0f, 0.0f};
+  const f0r_param_color_t bright{2.0f, 0.5f, -1.0f};
+  const Case cases[] = {
+      {"NaN slider", set_double(kVelocity, kNaN), read_double(kVelocity), "0.200000",
+       "Velocity: nan is not a number; the value stays"},
+      {"slider above 1", set_double(kVelocity, 1.5), read_double(kVelocity), "1.000000",
+       "Velocity: 1.5 lies outside 0 to 1; clamped to 1"},
+      {"point below 0", set_double(kProducerX, -3), read_double(kProducerX), "0.000000",
+       "Producer X: -3 lies outside 0 to 1; clamped to 0"},
+      {"unknown entry", set_text(kAnimation, "Spiral"), read_text(kAnimation), "Explosive",
+       "Animation: \"Spiral\" is not an entry"},
+      {"separator", set_text(kAnimation, "7"), read_text(kAnimation), "Explosive",
+       "Animation: \"7\" is not an entry"},
+      {"decimal frame rate", set_text(kFrameRate, "29.97"), read_text(kFrameRate), "30",
+       "Frame Rate: \"29.97\" is not a frame rate"},
+      {"zero frame rate", set_text(kFrameRate, "0/1"), read_text(kFrameRate), "30",
+       "Frame Rate: \"0/1\" is not a frame rate"},
+      {"unknown unit", set_text(kTimeUnit, "frames"), read_text(kTimeUnit), "ms",
+       "Time Unit: \"frames\" is not a time unit (ms or s); keeping ms"},
+      {"NaN colour", [&](FilterInstance& i) { i.SetParam(kLightColor, &nan_color); },
+       [](FilterInstance& i) {
+         f0r_param_color_t c{};
+         i.GetParam(kLightColor, &c);
+         return std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b);
+       },
+       "1.000000 1.000000 1.000000", "Light Color: a channel is not a number; the colour stays"},
+      {"colour out of range", [&](FilterInstance& i) { i.SetParam(kLightColor, &bright); },
+       [](FilterInstance& i) {
+         f0r_param_color_t c{};
+         i.GetParam(kLightColor, &c);
+         return std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b);
+       },
+       "1.000000 0.500000 0.000000", "Light Color: a channel lies outside 0 to 1; clamped"},
+  };
+  for (const Case& c : cases) {
+    Messages messages;
+    auto instance = MakeInstance(kWidth, kHeight, messages);
+    // MLT sends every value on every frame: said once all the same.
+    c.set(*instance);
+    c.set(*instance);
+    EXPECT_EQ(c.read(*instance), c.value_after) << c.what;
+    const std::vector<std::string> said = messages.Said();
+    ASSERT_EQ(said.size(), 1u) << c.what;
+    EXPECT_EQ(said[0].substr(0, c.message.size()), c.message) << c.what;
+  }
+}
+
+TEST(FilterInstanceTest, ALongBadTextIsQuotedShortened) {
+  Messages messages;
+  auto instance = MakeInstance(kWidth, kHeight, messages);
+  const std::string huge(1 << 20, 'x');
+  SetText(*instance, kAnimation, huge.c_str());
+  ASSERT_EQ(messages.Said().size(), 1u);
+  EXPECT_LT(messages.Said()[0].size(), 600u);
+}
+
+// MLT's sliced mode: one instance of a slice's height, updated once per
+// slice of the same frame with pointers into it.
+TEST(FilterInstanceTest, ASlicedInstancePassesFramesThroughAndSaysWhy) {
+  constexpr A_long kSlices = 3;
+  Messages messages;
+  auto instance = MakeInstance(kWidth, kHeight / kSlices, messages);
+  const std::size_t slice = static_cast<std::size_t>(kWidth) * (kHeight / kSlices);
+  for (int n : {0, 1, 2}) {
+    const std::vector<std::uint32_t> frame = TestFrame(kWidth, kHeight, n);
+    std::vector<std::uint32_t> out(frame.size(), 0);
+    for (A_long s = 0; s < kSlices; ++s) {
+      instance->Update(n / 30.0 * 1000, frame.data() + s * slice, out.data() + s * slice);
+    }
+    if (n > 0) {
+      EXPECT_EQ(out, frame) << "frame " << n;
+    } else {  // the first slice could not know yet
+      EXPECT_TRUE(std::equal(out.begin() + slice, out.end(), frame.begin() + slice));
+    }
+  }
+  const std::vector<std::string> said = messages.Said();
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("slices of 96x18"), std::string::npos) << said[0];
+  EXPECT_NE(said[0].find("threads"), std::string::npos) << said[0];
+}
+
+TEST(FilterInstanceTest, SizesBeyondWhatTheEffectRendersAreRefused) {
+  Messages messages;
+  for (const auto& [width, height] : std::vector<std::pair<unsigned, unsigned>>{
+           {0, 10}, {10, 0}, {FilterInstance::kMaxSide + 1, 10}, {10, 4'000'000'000u}}) {
+    EXPECT_THROW(FilterInstance(testing::TestCatalog(), width, height, messages.Sink()),
+                 std::invalid_argument)
+        << width << "x" << height;
+  }
+}
+
+TEST(FilterInstanceTest, TimesBeforeZeroRenderAsTimeZeroWithOneMessage) {
+  Messages messages;
+  auto instance = MakeInstance(kWidth, kHeight, messages);
+  const std::vector<std::uint32_t> frame = TestFrame(kWidth, kHeight);
+  const std::vector<std::uint32_t> at_zero = Update(*instance, 0.0, frame);
+  EXPECT_EQ(Update(*instance, -40.0, frame), at_zero);
+  EXPECT_EQ(Update(*instance, -1000.0, frame), at_zero);
+  EXPECT_EQ(messages.Said().size(), 1u);
+}
+
+// ffmpeg 5.1 hands over INT64_MIN pts times the time base when it copied a
+// frame to repack its rows; such frames are counted from the first.
+TEST(FilterInstanceTest, FramesWithoutATimeAreCountedFromTheFirst) {
+  const std::vector<std::uint32_t> frame = TestFrame(kWidth, kHeight);
+  ASSERT_NE(HostRender(frame, kWidth, kHeight, 24), HostRender(frame, kWidth, kHeight, 0));
+  const double ffmpeg_no_time = -9223372036854775808.0 * (1.0 / 30) * 1000;
+  for (double no_time : {ffmpeg_no_time, std::numeric_limits<double>::quiet_NaN()}) {
+    Messages messages;
+    auto instance = MakeInstance(kWidth, kHeight, messages);
+    for (int n = 0; n <= 24; ++n) {
+      const std::vector<std::uint32_t> out = Update(*instance, no_time, frame);
+      if (n % 12 == 0) {
+        EXPECT_EQ(out, HostRender(frame, kWidth, kHeight, n)) << "frame " << n;
+      }
+    }
+    const std::vector<std::string> said = messages.Said();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("counted"), std::string::npos) << said[0];
+  }
+}
+
+// Instances share only the catalog (module, controls, thread pool): several
+// rendering at once, on their own threads and sharing the pool, give each
+// the frames it gives alone. Under ThreadSanitizer this is the race check.
+TEST(FilterInstanceTest, InstancesRenderAtOnceAsTheyDoAlone) {
+  constexpr int kThreads = 4;
+  const std::vector<int> frames = {10, 25, 40};
+  std::vector<std::vector<std::vector<std::uint32_t>>> alone(kThreads);
+  std::vector<std::vector<std::vector<std::uint32_t>>> together(kThreads);
+  const auto run = [&](int t, std::vector<std::vector<std::uint32_t>>& results) {
+    Messages messages;
+    auto instance = MakeInstance(kWidth, kHeight, messages);
+    const double birth_rate = 0.2 + 0.1 * t;
+    instance->SetParam(kBirthRate, &birth_rate);
+    SetText(*instance, kAnimation, t % 2 == 0 ? "Vortex" : "Fire");
+    for (int n : frames) {
+      results.push_back(Update(*instance, FfmpegMilliseconds(n, 30), TestFrame(kWidth, kHeight, t)));
+    }
+  };
+  for (int t = 0; t < kThreads; ++t) run(t, alone[t]);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) threads.emplace_back(run, t, std::ref(together[t]));
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(together[t], alone[t]) << "instance " << t;
+  }
+  EXPECT_NE(alone[0], alone[1]);  // the instances did differ
+}
+
+}  // namespace
+}  // namespace orbulet_frei0r

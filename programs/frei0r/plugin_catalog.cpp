@@ -1,0 +1,27 @@
+#include "plugin_catalog.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "standalone/core/host/session.h"
+
+namespace orbulet_frei0r {
+
+std::shared_ptr<const PluginCatalog> LoadCatalog(const std::filesystem::path& module_file) {
+  auto catalog = std::make_shared<PluginCatalog>();
+  catalog->module = std::make_shared<const standalone::LoadedModule>(module_file.string());
+  standalone::Session session(catalog->module);
+  if (const PF_Err error = session.GlobalSetup().error; error != PF_Err_NONE) {
+    throw std::runtime_error("module " + module_file.string() +
+                             " failed global set-up with error " + std::to_string(error));
+  }
+  if (const PF_Err error = session.ParamsSetup().error; error != PF_Err_NONE) {
+    throw std::runtime_error("module " + module_file.string() +
+                             " failed parameter set-up with error " + std::to_string(error));
+  }
+  catalog->controls = BuildControls(session.params().definitions());
+  catalog->rows = standalone::MakeDefaultParallelFor();
+  return catalog;
+}
+
+}  // namespace orbulet_frei0r

@@ -1,0 +1,29 @@
+// What every instance of the filter shares: the loaded module, the controls
+// taken from its parameter set-up and the thread pool of the pixel passes.
+// Built once, then only read, so instances on any threads may share it; each
+// instance holds it, so it outlives a host's f0r_deinit (MLT calls that
+// before destructing its instances).
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "controls.h"
+#include "standalone/core/host/module_loader.h"
+#include "standalone/core/pixels/parallel_for.h"
+
+namespace orbulet_frei0r {
+
+struct PluginCatalog {
+  std::shared_ptr<const standalone::LoadedModule> module;
+  std::vector<Control> controls;
+  std::shared_ptr<const standalone::ParallelFor> rows;
+};
+
+// Loads the module and reads its parameters through global and parameter
+// set-up. Throws std::runtime_error (ModuleLoadError included) saying why
+// it cannot.
+std::shared_ptr<const PluginCatalog> LoadCatalog(const std::filesystem::path& module_file);
+
+}  // namespace orbulet_frei0r

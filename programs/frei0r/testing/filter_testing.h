@@ -1,0 +1,90 @@
+// Shared by the filter's tests: the catalog of the built module, a test
+// frame, captured messages and the frame the host core renders for the
+// same layer and values without the filter in between.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "filter_instance.h"
+#include "plugin_catalog.h"
+#include "rgba_frame.h"
+#include "standalone/core/composition/composition.h"
+#include "standalone/core/host/session.h"
+
+namespace orbulet_frei0r::testing {
+
+inline const std::shared_ptr<const PluginCatalog>& TestCatalog() {
+  static const std::shared_ptr<const PluginCatalog> catalog = LoadCatalog(ORBULET_MODULE_PATH);
+  return catalog;
+}
+
+// An opaque RGBA frame with colour across it, different for each `seed`.
+inline std::vector<std::uint32_t> TestFrame(A_long width, A_long height, int seed = 0) {
+  std::vector<std::uint32_t> frame(static_cast<std::size_t>(width) * height);
+  auto* bytes = reinterpret_cast<unsigned char*>(frame.data());
+  for (A_long y = 0; y < height; ++y) {
+    for (A_long x = 0; x < width; ++x) {
+      unsigned char* p = bytes + (static_cast<std::size_t>(y) * width + x) * 4;
+      p[0] = static_cast<unsigned char>(x * 255 / width);
+      p[1] = static_cast<unsigned char>(y * 255 / height);
+      p[2] = static_cast<unsigned char>((x + y + 40 * seed) % 256);
+      p[3] = 255;
+    }
+  }
+  return frame;
+}
+
+// Messages an instance says, kept for the test (thread-safe).
+struct Messages {
+  Report Sink() {
+    return [this](const std::string& message) {
+      std::lock_guard<std::mutex> lock(mutex);
+      said.push_back(message);
+    };
+  }
+  std::vector<std::string> Said() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return said;
+  }
+  std::mutex mutex;
+  std::vector<std::string> said;
+};
+
+inline std::unique_ptr<FilterInstance> MakeInstance(A_long width, A_long height,
+                                                    Messages& messages) {
+  return std::make_unique<FilterInstance>(TestCatalog(), static_cast<unsigned>(width),
+                                          static_cast<unsigned>(height), messages.Sink());
+}
+
+// What orbulet render makes of `frame` as the layer of a scene without
+// lights at frame `n` of `rate`, after `set` has given the store its values.
+inline std::vector<std::uint32_t> HostRender(
+    const std::vector<std::uint32_t>& frame, A_long width, A_long height, A_long n,
+    standalone::FrameRate rate = {},
+    const std::function<void(standalone::ParamStore&)>& set = {}) {
+  standalone::Session session(TestCatalog()->module);
+  session.GlobalSetup();
+  session.ParamsSetup();
+  standalone::Composition composition;
+  session.SetComposition(&composition, 0);
+  session.SetInputLayer(WorldFromRgba(frame.data(), width, height));
+  if (set) set(session.params());
+  standalone::RenderSettings settings;
+  settings.rate = rate;
+  const standalone::FrameResult result =
+      session.RenderFrame(standalone::TimeOfFrame(n, rate), settings);
+  std::vector<std::uint32_t> out(frame.size());
+  WriteRgba(result.frame, out.data());
+  return out;
+}
+
+// The time ffmpeg hands over for frame n of a clip at `fps`: the frame's pts
+// times the time base, in milliseconds.
+inline double FfmpegMilliseconds(int n, double fps) { return n * (1.0 / fps) * 1000; }
+
+}  // namespace orbulet_frei0r::testing
