@@ -97,6 +97,10 @@ PreviewServer::PreviewServer(PreviewSession& session, EventFeed& feed, std::stri
     : session_(session), feed_(feed), token_(std::move(token)),
       server_(std::make_unique<httplib::Server>()) {
   server_->set_payload_max_length(kMaxBodyBytes);
+  // A response goes out as headers, then body: with Nagle's algorithm the
+  // body waits for the client's delayed acknowledgement, some 40 ms a
+  // request, which a drag would feel.
+  server_->set_tcp_nodelay(true);
   Route();
 }
 

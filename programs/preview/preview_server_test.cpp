@@ -186,7 +186,8 @@ TEST_F(PreviewServerTest, EditsAreSceneEntriesAndSaveWritesTheDocument) {
   EXPECT_EQ(saved["params"]["Using"], "AE Lights");
   EXPECT_FALSE(saved["params"].contains("Birth Rate"));
   EXPECT_EQ(saved["width"], 64);
-  EXPECT_FALSE(fs::exists(fs::path(scene_file).concat(".saving")));
+  // Written through a temporary file that is gone once the scene is in place.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
 TEST_F(PreviewServerTest, ReplacingTheSceneKeepsTheOldOneOnARefusal) {

@@ -3,11 +3,13 @@
 #include <chrono>
 #include <fstream>
 
+#include "atomic_file.h"
 #include "control_catalog.h"
 #include "standalone/image_io/frame_pattern.h"
 #include "picture_png.h"
 #include "standalone/core/host/param_store.h"
 #include "standalone/image_io/image_file.h"
+#include "standalone/image_io/image_format.h"
 #include "standalone/scene/json_field.h"
 #include "standalone/scene/param_settings.h"
 
@@ -214,7 +216,7 @@ std::optional<Picture> PreviewSession::Render(const FrameRequest& request) {
   RenderSettings settings = WithDraft(scene_->render, request.draft_factor);
   settings.path = request.path;
   ProgressReport report(feed_, {{"job", "frame"}, {"ticket", ticket}, {"frame", request.frame}});
-  settings.on_progress = [&](A_long current, A_long total) {
+  settings.on_progress = [&](A_long current, A_long total) -> PF_Err {
     report.Note(current, total);
     return gate_.Superseded(ticket) ? PF_Interrupt_CANCEL : PF_Err_NONE;
   };
@@ -241,21 +243,7 @@ fs::path PreviewSession::Save() {
     std::lock_guard module(gate_.module_mutex());
     text = document_.dump(2) + "\n";
   }
-  const fs::path temporary = fs::path(scene_file_).concat(".saving");
-  {
-    std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-    stream << text;
-    stream.close();
-    if (!stream) {
-      throw std::runtime_error("cannot write " + temporary.string());
-    }
-  }
-  std::error_code error;
-  fs::rename(temporary, scene_file_, error);
-  if (error) {
-    fs::remove(temporary);
-    throw std::runtime_error("cannot replace " + scene_file_.string() + ": " + error.message());
-  }
+  cli::WriteFileAtomically(scene_file_, std::vector<unsigned char>(text.begin(), text.end()));
   return scene_file_;
 }
 
@@ -307,7 +295,7 @@ void PreviewSession::RunRange(int first, int last, std::uint64_t ticket) {
       const std::string extension = settings.depth == standalone::Depth::kFloat ? ".exr" : ".png";
       const standalone::FramePattern pattern =
           standalone::FramePattern::Parse((out_dir_ / ("frame_####" + extension)).string());
-      settings.on_progress = [&](A_long, A_long) {
+      settings.on_progress = [&](A_long, A_long) -> PF_Err {
         return cancelled() ? PF_Interrupt_CANCEL : PF_Err_NONE;
       };
       const standalone::FrameResult result = host_.session().RenderFrame(
@@ -318,7 +306,8 @@ void PreviewSession::RunRange(int first, int last, std::uint64_t ticket) {
                                  ": the module returned error " + std::to_string(result.error));
       }
       const std::string file = pattern.Format(frame);
-      standalone::WriteFrameFile(file, result.frame);
+      cli::WriteFileAtomically(file, standalone::EncodeFrame(result.frame, *standalone::FormatOfPath(file),
+                                                             {}, file));
       nlohmann::json event = done;
       event["frame"] = frame;
       event["file"] = file;

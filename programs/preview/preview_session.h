@@ -87,7 +87,8 @@ class PreviewSession {
   std::optional<Picture> Render(const FrameRequest& request);
 
   // Writes the document to the scene file (through a temporary file, so a
-  // failure leaves the old file whole); returns the file.
+  // failure leaves the old file whole); returns the file. Throws
+  // cli::FileWriteError.
   std::filesystem::path Save();
 
   // Renders frames first..last into out_dir on a thread of its own, with

@@ -207,6 +207,10 @@ test('the effect-controls panel in Chromium', async (t) => {
       await page.waitForSelector('#message:has-text("Saved")');
       await page.evaluate(() => { document.getElementById('message').textContent = ''; });
       const expected = controlsReport(sceneFile);
+      // The page greys its controls once it has read the module's answer.
+      await page.waitForFunction((states) => Object.entries(states).every(([name, greyed]) =>
+        document.querySelector(`[data-control="${name}"]`).dataset.disabled === String(greyed)),
+        expected.states, { timeout: 10000 }).catch(() => {});
       assert.deepEqual(await pageStates(page, lightNames), expected.states, JSON.stringify(choice));
       assert.equal(await page.getAttribute('#dynamic-flags', 'data-composition-lights'),
                    String(expected.lights));
@@ -227,6 +231,9 @@ test('the effect-controls panel in Chromium', async (t) => {
     assert.deepEqual(await marks(), [0, 20 / 30]);
     await page.click(`${radius} .stopwatch`);  // on a key: removes it
     await page.waitForFunction(() => document.querySelectorAll('#key-marks .key-mark').length === 1);
+    // Only the key at 0 is left, so the control shows its value again.
+    await page.waitForFunction((selector) => document.querySelector(selector).value === '8',
+                               `${radius} input[type=number]`);
     await page.fill(`${radius} input[type=number]`, '24');
     await page.press(`${radius} input[type=number]`, 'Enter');
     await page.waitForFunction(() => document.querySelectorAll('#key-marks .key-mark').length === 2);

@@ -64,6 +64,12 @@ async function start() {
     const draft = wish.kind === 'draft' ? draftFactor(scene) : 1;
     try {
       const result = await api.render(wish.frame, draft, $('render-path').value);
+      if (!result && mine === serial) {
+        // Superseded by an older request that reached the server later (they
+        // travel on separate connections): this is still the newest wish.
+        send(wish);
+        return;
+      }
       if (result && mine > shown) {
         shown = mine;
         await picture.show(result.blob, {
