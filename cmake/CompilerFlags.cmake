@@ -26,6 +26,13 @@ elseif(ORBULET_SANITIZE STREQUAL "thread")
   set(_san -fsanitize=thread -fno-omit-frame-pointer)
   add_compile_options(${_san})
   add_link_options(${_san})
+elseif(ORBULET_SANITIZE STREQUAL "fuzzer")
+  # Coverage for libFuzzer (Clang only) everywhere, with the address and
+  # undefined-behaviour checks; fuzz targets add -fsanitize=fuzzer to link
+  # libFuzzer's main.
+  set(_san -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_compile_options(${_san})
+  add_link_options(${_san})
 elseif(NOT ORBULET_SANITIZE STREQUAL "")
-  message(FATAL_ERROR "ORBULET_SANITIZE must be '', 'address' or 'thread'")
+  message(FATAL_ERROR "ORBULET_SANITIZE must be '', 'address', 'thread' or 'fuzzer'")
 endif()

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "surface/stamp_blob.h"
@@ -262,13 +263,27 @@ __attribute__((target("avx2"))) void AccumulateLanesAvx2(
     const BlobKernel& kernel, FieldBuffer& field) {
   AccumulateLanes(kernel, field);
 }
+
+// The copy for this process, picked once: AVX2 where the processor has it,
+// unless the environment holds ORBULET_STAMPING=baseline. That lets a test
+// run both copies on one machine and check that they agree; it changes the
+// speed only, never a value. Read-only after its first use.
+bool UseAvx2Copy() {
+  static const bool use = [] {
+    const char* choice = std::getenv("ORBULET_STAMPING");
+    const bool baseline = choice != nullptr && std::strcmp(choice, "baseline") == 0;
+    return !baseline && __builtin_cpu_supports("avx2");
+  }();
+  return use;
+}
+
 #endif
 
 }  // namespace
 
 void AccumulateBlobKernel(const BlobKernel& kernel, FieldBuffer& field) {
 #if defined(ORBULET_AVX2_COPY)
-  if (__builtin_cpu_supports("avx2")) {
+  if (UseAvx2Copy()) {
     AccumulateLanesAvx2(kernel, field);
     return;
   }

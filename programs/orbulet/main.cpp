@@ -1,25 +1,72 @@
 // orbulet: loads the effect module into the standalone host and lets a person
 // read its About text and parameters, render scene files and see the state
-// of the light controls.
+// of the light controls. With no subcommand it renders the built-in demo.
 #include <CLI/CLI.hpp>
 
 #include <exception>
 #include <iostream>
+#include <thread>
 
 #include "about_command.h"
+#include "check_command.h"
 #include "controls_command.h"
+#include "demo_command.h"
+#include "flat_command.h"
 #include "module_path.h"
 #include "params_command.h"
 #include "render_command.h"
+#include "scene_command.h"
 #include "standalone/tbb_runner/tbb_parallel_for.h"
 
+namespace {
+
+// Far beyond any machine's hardware threads; more only exhaust the thread
+// library.
+constexpr int kMaxThreads = 1024;
+
+// --set and --size, shared by the commands that read a scene.
+void AddSceneEdits(CLI::App* command, standalone::SceneEdits& edits) {
+  command->add_option("--set", edits.sets,
+                      "Override a parameter or setting, NAME=VALUE: \"Birth Rate=3\", "
+                      "\"Animation=Vortex\", render.depth=16, fps=25 (repeatable)");
+  command->add_option("--size", edits.size,
+                      "WIDTHxHEIGHT of a solid or transparent layer; the scene's points scale "
+                      "with it");
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  CLI::App app{"orbulet - drive the VQ Orbulet effect module from the command line"};
-  app.require_subcommand(1);
+  CLI::App app{"orbulet - drive the VQ Orbulet effect module from the command line.\n"
+               "Without a command it renders the built-in demo (orbulet demo)."};
+  app.require_subcommand(0, 1);
+  // Options of the program, such as --module, also after the subcommand.
+  app.fallthrough();
   std::string module_path = cli::DefaultModulePath().string();
   app.add_option("--module", module_path,
-                 "Effect module to load (default: the module built beside this program)")
+                 "Effect module to load (default: the module beside this program, or the "
+                 "installed one in ../lib/orbulet/)")
       ->capture_default_str();
+
+  std::string demo_folder = cli::kDemoFolder;
+  CLI::App* demo = app.add_subcommand(
+      "demo", "Render the built-in demo (no files needed): PNG frames, a contact sheet and, "
+              "with ffmpeg, an MP4");
+  demo->add_option("--out", demo_folder, "Folder for the demo's files")->capture_default_str();
+
+  std::optional<std::string> template_size;
+  CLI::App* scene_command =
+      app.add_subcommand("scene", "Print a scene with every parameter at its default");
+  bool print_template = false;
+  scene_command->add_flag("--template", print_template, "Print the template scene")->required();
+  scene_command->add_option("--size", template_size, "WIDTHxHEIGHT of the template's layer");
+
+  std::string check_scene;
+  standalone::SceneEdits check_edits;
+  CLI::App* check = app.add_subcommand(
+      "check", "Check a scene file and list every problem at once, with its key");
+  check->add_option("scene", check_scene, "Scene file (JSON)")->required();
+  AddSceneEdits(check, check_edits);
 
   CLI::App* about = app.add_subcommand("about", "Print the module's About text");
 
@@ -30,16 +77,19 @@ int main(int argc, char** argv) {
   cli::RenderOptions render_options;
   render_options.make_runner = &standalone::MakeTbbParallelFor;
   CLI::App* render = app.add_subcommand(
-      "render", "Render frames of a scene file to images (8/16-bit PNG, float EXR)");
+      "render", "Render frames of a scene file to images (PNG 8/16, TIFF 8/16/float, "
+                "EXR half/float)");
   render->add_option("scene", render_options.scene, "Scene file (JSON)")
       ->required()
       ->check(CLI::ExistingFile);
   render->add_option("--frames", render_options.frames,
-                     "Frames to render: A-B (inclusive) or a single frame A")
+                     "Frames to render: A-B (inclusive), A-BxS (every S-th), a single frame A, "
+                     "or such parts joined by commas (1,5,10-20)")
       ->required();
   render->add_option("--out", render_options.out,
                      "Output file pattern: the frame number as a run of '#' (one digit each) "
-                     "or as %04d, e.g. out/frame_####.png; .png for 8/16-bit, .exr for float")
+                     "or as %04d, e.g. out/frame_####.png; .png or .tif for 8/16-bit, "
+                     ".tif or .exr for float")
       ->required();
   render->add_option("--dump-field", render_options.dump_field,
                      "Also write each frame's field buffer, one float channel (.exr or .pfm), "
@@ -53,8 +103,31 @@ int main(int argc, char** argv) {
                      "smart path only");
   render->add_option("--threads", render_options.threads,
                      "Threads for the pixel iteration (0: all hardware threads)")
+      ->check(CLI::Range(0, kMaxThreads))
+      ->capture_default_str();
+  render->add_option("--jobs", render_options.jobs,
+                     "Frames rendered at once (0: one per hardware thread)")
       ->check(CLI::NonNegativeNumber)
       ->capture_default_str();
+  render->add_flag("--quiet", render_options.quiet, "No progress and no per-file lines");
+  render->add_option("--alpha", render_options.alpha,
+                     "Alpha of the files: straight or premultiplied (default: the format's "
+                     "convention, PNG and TIFF straight, EXR premultiplied)")
+      ->check(CLI::IsMember({"straight", "premultiplied"}));
+  render->add_option("--colorspace", render_options.colorspace,
+                     "Float files: convert from the layer's encoding into this colour space "
+                     "(e.g. linear) and tag them with it");
+  render->add_option("--compression", render_options.compression,
+                     "PNG: zlib level 0-9 (default 3, unfiltered); EXR: none, rle, zip, zips "
+                     "(default), piz or pxr24; TIFF: none, lzw, zip (default) or packbits");
+  render->add_flag("--half", render_options.half, "EXR: write 16-bit half floats");
+  render->add_option("--over", render_options.over,
+                     "Composite onto #RRGGBB or onto the input layer (input) for previews");
+  render->add_option("--contact-sheet", render_options.contact_sheet,
+                     "Also write the frames as numbered tiles on one 8-bit image");
+  render->add_option("--video", render_options.video,
+                     "Also encode the frames into a video through ffmpeg (e.g. out.mp4)");
+  AddSceneEdits(render, render_options.edits);
 
   std::string controls_scene;
   CLI::App* controls = app.add_subcommand(
@@ -64,13 +137,36 @@ int main(int argc, char** argv) {
       ->required()
       ->check(CLI::ExistingFile);
 
+  cli::FlatOptions flat_options;
+  CLI::App* flat = app.add_subcommand(
+      "flat", "Write a scene in the flat form that the Windows test host reads");
+  flat->add_option("scene", flat_options.scene, "Scene file (JSON)")
+      ->required()
+      ->check(CLI::ExistingFile);
+  flat->add_option("--frames", flat_options.frames, "Frames to render: A-B (inclusive) or A")
+      ->required();
+  flat->add_option("--out", flat_options.out, "Folder for NAME.flat and NAME.layer")->required();
+
   CLI11_PARSE(app, argc, argv);
 
+  const int hardware_threads = static_cast<int>(std::thread::hardware_concurrency());
+  if (hardware_threads > 0 && render_options.threads > hardware_threads) {
+    std::cerr << "warning: --threads " << render_options.threads << ": this machine has "
+              << hardware_threads << " hardware threads; using " << hardware_threads << "\n";
+    render_options.threads = hardware_threads;
+  }
+
   try {
+    if (app.get_subcommands().empty() || *demo) {
+      return cli::RunDemo(module_path, demo_folder, std::cout, std::cerr);
+    }
+    if (*scene_command) return cli::RunSceneTemplate(module_path, template_size, std::cout);
+    if (*check) return cli::RunCheck(module_path, check_scene, check_edits, std::cout, std::cerr);
     if (*about) return cli::RunAbout(module_path, std::cout);
     if (*params) return cli::RunParams(module_path, params_json, std::cout);
     if (*render) return cli::RunRender(module_path, render_options, std::cout, std::cerr);
     if (*controls) return cli::RunControls(module_path, controls_scene, std::cout, std::cerr);
+    if (*flat) return cli::RunFlat(module_path, flat_options, std::cout, std::cerr);
   } catch (const std::exception& error) {
     std::cerr << "orbulet: " << error.what() << "\n";
     return 1;

@@ -10,7 +10,13 @@ std::filesystem::path DefaultModulePath() {
   if (error) {
     return kModuleFileName;  // let the loader report the missing file
   }
-  return executable.parent_path() / kModuleFileName;
+  const std::filesystem::path bin = executable.parent_path();
+  const std::filesystem::path built = bin / kModuleFileName;
+  const std::filesystem::path installed = bin.parent_path() / kInstalledModuleDir / kModuleFileName;
+  if (!std::filesystem::exists(built, error) && std::filesystem::exists(installed, error)) {
+    return installed;
+  }
+  return built;
 }
 
 }  // namespace cli

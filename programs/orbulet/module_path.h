@@ -1,7 +1,9 @@
 // Where the orbulet command finds the effect module when --module is not
-// given: the module is built beside the executable (both land in
-// build/<preset>/bin/), so the default is the module file in the directory
-// of the running executable.
+// given: in a build the module lies beside the executable (both land in
+// build/<preset>/bin/); installed, the command is PREFIX/bin/orbulet and
+// the module PREFIX/lib/orbulet/VQOrbulet.so. Both are found from the
+// running executable's own path, so neither depends on the current
+// directory or on where the prefix is.
 #pragma once
 
 #include <filesystem>
@@ -10,9 +12,12 @@ namespace cli {
 
 // File name of the module the build puts beside the command.
 inline constexpr const char* kModuleFileName = "VQOrbulet.so";
+// The module's folder under an install prefix, beside bin/.
+inline constexpr const char* kInstalledModuleDir = "lib/orbulet";
 
 // The module beside the running executable (resolved through
-// /proc/self/exe, so it works whatever the current directory is).
+// /proc/self/exe) when there is one, else the installed one; the path
+// beside the executable when neither exists, for the loader's message.
 std::filesystem::path DefaultModulePath();
 
 }  // namespace cli

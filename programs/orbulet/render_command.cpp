@@ -1,56 +1,58 @@
 #include "render_command.h"
 
-#include <chrono>
+#include <algorithm>
+#include <climits>
 #include <filesystem>
+#include <iostream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "effect_host.h"
-#include "frame_pattern.h"
-#include "standalone/core/host/field_world.h"
+#include "frame_list.h"
+#include "standalone/image_io/frame_pattern.h"
+#include "interrupt_signals.h"
+#include "render_pipeline.h"
 #include "standalone/image_io/image_file.h"
 #include "standalone/scene/scene.h"
-#include "timing_report.h"
 
 namespace cli {
 namespace {
 
 namespace fs = std::filesystem;
 using standalone::Depth;
-using standalone::ImageFileType;
+using standalone::FramePattern;
+using standalone::ImageFormat;
 
-void CheckFrameType(const FramePattern& pattern, int frame, Depth depth) {
+// ".png, .tif or .tiff"
+std::string ChoiceText(const std::string& list) {
+  const std::size_t last = list.rfind(", ");
+  return last == std::string::npos ? list : list.substr(0, last) + " or " + list.substr(last + 2);
+}
+
+const ImageFormat& FrameFormat(const FramePattern& pattern, int frame, Depth depth) {
   const fs::path file = pattern.Format(frame);
-  const std::optional<ImageFileType> type = standalone::ImageFileTypeOf(file);
-  if (!type || !standalone::CanWriteFrame(*type, depth)) {
+  const ImageFormat* format = standalone::FormatOfPath(file);
+  if (format == nullptr || !format->HoldsFrames(depth)) {
     throw CommandError("--out " + file.string() + ": a render of render.depth " +
                        std::to_string(standalone::BitDepthOf(depth)) + " is written as " +
-                       (depth == Depth::kFloat ? ".exr" : ".png"));
+                       ChoiceText(standalone::FrameExtensionsText(depth)));
   }
+  return *format;
 }
 
-void CheckFieldType(const FramePattern& pattern, int frame) {
+void CheckFieldFormat(const FramePattern& pattern, int frame) {
   const fs::path file = pattern.Format(frame);
-  const std::optional<ImageFileType> type = standalone::ImageFileTypeOf(file);
-  if (type != ImageFileType::kExr && type != ImageFileType::kPfm) {
-    throw CommandError("--dump-field " + file.string() + ": fields are written as .exr or .pfm");
+  const ImageFormat* format = standalone::FormatOfPath(file);
+  if (format == nullptr || !format->holds_fields) {
+    throw CommandError("--dump-field " + file.string() + ": fields are written as " +
+                       ChoiceText(standalone::FieldExtensionsText()));
   }
 }
 
-void CreateParentDirectory(const fs::path& file) {
-  const fs::path parent = file.parent_path();
-  if (!parent.empty()) {
-    std::error_code error;
-    fs::create_directories(parent, error);
-    if (error) {
-      throw CommandError("cannot create " + parent.string() + ": " + error.message());
-    }
-  }
-}
-
-FrameRange ParseFrames(const std::string& text) {
+std::vector<int> ParseFrames(const std::string& text) {
   try {
-    return FrameRange::Parse(text);
+    return FrameList::Parse(text).frames();
   } catch (const std::invalid_argument& error) {
     throw CommandError(std::string("--frames: ") + error.what());
   }
@@ -61,6 +63,72 @@ FramePattern ParsePattern(const std::string& option, const std::string& text) {
     return FramePattern::Parse(text);
   } catch (const std::invalid_argument& error) {
     throw CommandError(option + ": " + error.what());
+  }
+}
+
+// A frame starts at frame x step in the rate's units, which the interface
+// holds in 32 bits.
+void CheckFrameTimes(const std::vector<int>& frames, const standalone::FrameRate& rate) {
+  const int last = *std::max_element(frames.begin(), frames.end());
+  if (static_cast<long long>(last) * rate.step > INT_MAX) {
+    throw CommandError("--frames: frame " + std::to_string(last) + " starts at time " +
+                       std::to_string(static_cast<long long>(last) * rate.step) +
+                       ", beyond the host's largest time " + std::to_string(INT_MAX) +
+                       "; the last frame at this rate is " + std::to_string(INT_MAX / rate.step));
+  }
+}
+
+standalone::FrameFileOptions FileOptions(const RenderOptions& options, const ImageFormat& format,
+                                         const standalone::Scene& scene, Depth depth) {
+  standalone::FrameFileOptions file;
+  file.alpha = format.default_alpha;
+  if (options.alpha) {
+    if (*options.alpha != "straight" && *options.alpha != "premultiplied") {
+      throw CommandError("--alpha " + *options.alpha + ": expected straight or premultiplied");
+    }
+    file.alpha = *options.alpha == "straight" ? standalone::AlphaMode::kStraight
+                                              : standalone::AlphaMode::kPremultiplied;
+    if (!format.AllowsAlpha(file.alpha)) {
+      throw CommandError("--alpha " + *options.alpha + ": " + std::string(format.name) +
+                         " files hold " + std::string(AlphaModeName(format.default_alpha)) +
+                         " alpha only");
+    }
+  }
+  if (options.compression) {
+    if (!format.accepts_compression(*options.compression)) {
+      throw CommandError("--compression " + *options.compression + ": " +
+                         std::string(format.name) + " files take " +
+                         std::string(format.compression_choices));
+    }
+    file.compression = *options.compression;
+  }
+  if (options.half && !format.holds_half) {
+    throw CommandError("--half: " + std::string(format.name) + " files hold no half floats");
+  }
+  file.half = options.half;
+  if (depth == Depth::kFloat) {
+    file.colorspace = scene.layer_colorspace;
+  }
+  if (options.colorspace) {
+    if (depth != Depth::kFloat) {
+      throw CommandError("--colorspace: only float renders (render.depth 32) are converted; "
+                         "8- and 16-bit files keep the layer's encoding");
+    }
+    try {
+      standalone::CheckColorConversion(file.colorspace, *options.colorspace);
+    } catch (const standalone::ImageFileError& error) {
+      throw CommandError(std::string("--colorspace: ") + error.what());
+    }
+    file.convert_to = *options.colorspace;
+  }
+  return file;
+}
+
+void CheckContactSheet(const std::string& file) {
+  const ImageFormat* format = standalone::FormatOfPath(file);
+  if (format == nullptr || !format->HoldsFrames(Depth::k8)) {
+    throw CommandError("--contact-sheet " + file + ": the sheet is an 8-bit image, written as " +
+                       ChoiceText(standalone::FrameExtensionsText(Depth::k8)));
   }
 }
 
@@ -97,12 +165,17 @@ PF_LRect ParseRegion(const std::string& text, A_long layer_width, A_long layer_h
 
 int RunRender(const std::string& module_path, const RenderOptions& options, std::ostream& out,
               std::ostream& err) {
-  const FrameRange frames = ParseFrames(options.frames);
+  const std::vector<int> frames = ParseFrames(options.frames);
   const FramePattern out_pattern = ParsePattern("--out", options.out);
   std::optional<FramePattern> field_pattern;
   if (options.dump_field) {
     field_pattern = ParsePattern("--dump-field", *options.dump_field);
-    CheckFieldType(*field_pattern, frames.first);
+    if (fs::path(field_pattern->Format(frames.front())).lexically_normal() ==
+        fs::path(out_pattern.Format(frames.front())).lexically_normal()) {
+      throw CommandError("--dump-field " + *options.dump_field +
+                         ": names the same files as --out; the field would replace the frame");
+    }
+    CheckFieldFormat(*field_pattern, frames.front());
   }
   if (options.path != "smart" && options.path != "plain") {
     throw CommandError("--path " + options.path + ": expected smart or plain");
@@ -110,59 +183,64 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
   if (options.region && options.path != "smart") {
     throw CommandError("--region: only the smart path renders a region; drop --path plain");
   }
+  if (options.jobs < 0) {
+    throw CommandError("--jobs " + std::to_string(options.jobs) + ": expected 1 or more (0: one per hardware thread)");
+  }
+  std::optional<BackgroundChoice> over;
+  if (options.over) over = ParseBackground(*options.over);
 
   EffectHost host(module_path);
-  standalone::Scene scene = LoadScene(options.scene, host.definitions());
+  standalone::Scene scene = LoadScene(options.scene, host.definitions(), options.edits);
   for (const std::string& warning : scene.warnings) {
     err << "warning: " << warning << "\n";
   }
-  standalone::RenderSettings settings = scene.render;
-  settings.path = options.path == "plain" ? standalone::RenderPath::kPlain
-                                          : standalone::RenderPath::kSmart;
+  RenderPlan plan(out_pattern);
+  plan.settings = scene.render;
+  plan.settings.path = options.path == "plain" ? standalone::RenderPath::kPlain
+                                               : standalone::RenderPath::kSmart;
   if (options.region) {
-    settings.region = ParseRegion(*options.region, scene.layer.width(), scene.layer.height());
+    plan.settings.region = ParseRegion(*options.region, scene.layer.width(), scene.layer.height());
   }
-  CheckFrameType(out_pattern, frames.first, settings.depth);
-
-  standalone::Session& session = host.session();
-  ApplyScene(scene, session);
-  if (options.threads > 0) {
-    session.SetParallelFor(options.make_runner(options.threads));
+  CheckFrameTimes(frames, plan.settings.rate);
+  const Depth depth = plan.settings.depth;
+  plan.out_format = &FrameFormat(out_pattern, frames.front(), depth);
+  plan.file_options = FileOptions(options, *plan.out_format, scene, depth);
+  if (options.contact_sheet) {
+    CheckContactSheet(*options.contact_sheet);
+    plan.contact_sheet = *options.contact_sheet;
   }
+  if (options.video) plan.video = *options.video;
 
-  TimingReport timing;
-  for (int frame = frames.first; frame <= frames.last; ++frame) {
-    const auto start = std::chrono::steady_clock::now();
-    const standalone::FrameResult result =
-        session.RenderFrame(standalone::TimeOfFrame(frame, settings.rate), settings);
-    const auto end = std::chrono::steady_clock::now();
-    if (result.error != PF_Err_NONE) {
-      throw CommandError("frame " + std::to_string(frame) + ": the module returned error " +
-                         std::to_string(result.error));
-    }
-    const double ms = std::chrono::duration<double, std::milli>(end - start).count();
-    timing.Add(ms);
+  plan.module_path = module_path;
+  plan.scene = &scene;
+  plan.frames = frames;
+  plan.field = field_pattern;
+  plan.over = over;
+  plan.layer_of_frame = scene.layer_of_frame;
+  const int hardware = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  plan.jobs = std::clamp(options.jobs > 0 ? options.jobs : hardware, 1,
+                         static_cast<int>(std::min<std::size_t>(frames.size(), 256)));
+  plan.parallel = options.make_runner(options.threads);
+  plan.progress = options.quiet                                     ? ProgressStyle::kQuiet
+                  : (&out == &std::cout && StdoutIsTerminal()) ? ProgressStyle::kBar
+                                                                    : ProgressStyle::kLines;
 
-    const fs::path file = out_pattern.Format(frame);
-    CreateParentDirectory(file);
-    standalone::WriteFrameFile(file, result.frame);
-    out << "frame " << frame << ": " << file.string();
-    if (field_pattern) {
-      const fs::path field_file = field_pattern->Format(frame);
-      if (const standalone::OwnedWorld* field = standalone::FieldWorldOf(result)) {
-        CreateParentDirectory(field_file);
-        standalone::WriteFieldFile(field_file, standalone::ReadField(*field));
-        out << ", field " << field_file.string();
-      } else {
-        err << "warning: frame " << frame << " made no field buffer; " << field_file.string()
-            << " not written\n";
-      }
-    }
-    char time_text[32];
-    std::snprintf(time_text, sizeof time_text, " (%.1f ms)", ms);
-    out << time_text << "\n";
+  const InterruptSignals signals;
+  const RenderOutcome outcome = RenderFrames(plan, out);
+  const std::string written = std::to_string(outcome.written) + " of " +
+                              std::to_string(frames.size()) + " frames written";
+  if (outcome.signal != 0) {
+    err << "orbulet: interrupted (signal " << outcome.signal << "): " << written
+        << "; the frames in flight were cancelled and left no file\n";
+    return 128 + outcome.signal;
   }
-  out << "rendered " << timing.Summary() << "\n";
+  if (!outcome.failure.empty()) {
+    err << "orbulet: " << outcome.failure << "\n" << "orbulet: " << written << "\n";
+    return 1;
+  }
+  if (!options.quiet) {
+    out << "rendered " << outcome.timing.Summary(outcome.elapsed_s) << "\n";
+  }
   return 0;
 }
 

@@ -1,5 +1,6 @@
-// `orbulet render SCENE --frames A-B --out PATTERN ...`: renders frames of a
-// scene and writes one image per frame (and optionally its field buffer).
+// `orbulet render SCENE --frames LIST --out PATTERN ...`: renders frames of
+// a scene and writes one image per frame (and optionally its field buffer,
+// a contact sheet and a video).
 #pragma once
 
 #include <functional>
@@ -10,25 +11,38 @@
 
 #include "effect_api.h"
 #include "standalone/core/pixels/parallel_for.h"
+#include "standalone/scene/scene_edits.h"
 
 namespace cli {
 
 struct RenderOptions {
   std::string scene;
-  std::string frames;                     // "A-B" or "A"
+  std::string frames;                     // frame list, see FrameList
   std::string out;                        // file pattern, see FramePattern
   std::optional<std::string> dump_field;  // file pattern for the fields
   std::string path = "smart";             // "smart" or "plain"
   std::optional<std::string> region;      // "x0,y0,x1,y1" in layer pixels
   int threads = 0;                        // 0: every hardware thread
+  int jobs = 0;                           // frames at once; 0: every hardware thread
+  bool quiet = false;                     // no progress and no file lines
+  std::optional<std::string> alpha;       // "straight" or "premultiplied"
+  std::optional<std::string> colorspace;  // float files converted into it
+  std::optional<std::string> compression; // per format, see --compression
+  bool half = false;                      // EXR: half floats
+  std::optional<std::string> over;        // "#RRGGBB" or "input"
+  std::optional<std::string> contact_sheet;
+  std::optional<std::string> video;
   // Makes the runner of the pixel rows for `threads`: the program's choice
   // (the command passes oneTBB's; tests keep the host core's own).
   std::function<std::unique_ptr<standalone::ParallelFor>(int threads)> make_runner =
       &standalone::MakeParallelFor;
+  standalone::SceneEdits edits;           // --set and --size
 };
 
 // Everything the options say is checked before the first frame renders, so
-// a refused command writes nothing. Throws CommandError on any failure.
+// a refused command writes nothing (throws CommandError). Returns the exit
+// status: 0 when every frame was written, 128 + the signal when interrupted,
+// 1 when a frame or a file failed (the message on `err`).
 int RunRender(const std::string& module_path, const RenderOptions& options, std::ostream& out,
               std::ostream& err);
 

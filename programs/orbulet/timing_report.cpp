@@ -2,31 +2,46 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <numeric>
 
 namespace cli {
 
-double TimingReport::MedianMs() const {
-  if (frame_ms_.empty()) {
-    return 0.0;
-  }
-  std::vector<double> sorted = frame_ms_;
+double TimingReport::Median(double (*figure)(const FrameTiming&)) const {
+  if (frames_.empty()) return 0.0;
+  std::vector<double> sorted;
+  sorted.reserve(frames_.size());
+  for (const FrameTiming& frame : frames_) sorted.push_back(figure(frame));
   std::sort(sorted.begin(), sorted.end());
   const std::size_t middle = sorted.size() / 2;
   return sorted.size() % 2 == 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2.0;
 }
 
-std::string TimingReport::Summary() const {
-  if (frame_ms_.empty()) {
-    return "no frames rendered";
+double TimingReport::MedianWallMs() const {
+  return Median([](const FrameTiming& f) { return f.wall_ms(); });
+}
+
+double TimingReport::MedianRenderMs() const {
+  return Median([](const FrameTiming& f) { return f.render_ms; });
+}
+
+std::string TimingReport::Summary(double elapsed_s) const {
+  if (frames_.empty()) return "no frames rendered";
+  double render = 0.0;
+  double write = 0.0;
+  for (const FrameTiming& frame : frames_) {
+    render += frame.render_ms;
+    write += frame.write_ms;
   }
-  const auto [min, max] = std::minmax_element(frame_ms_.begin(), frame_ms_.end());
-  const double total = std::accumulate(frame_ms_.begin(), frame_ms_.end(), 0.0);
-  char line[160];
+  const double total = render + write;
+  const double fps = elapsed_s > 0.0 ? static_cast<double>(frames_.size()) / elapsed_s : 0.0;
+  char line[256];
   std::snprintf(line, sizeof line,
-                "%zu frame%s, median %.1f ms per frame (min %.1f, max %.1f), total %.2f s",
-                frame_ms_.size(), frame_ms_.size() == 1 ? "" : "s", MedianMs(), *min, *max,
-                total / 1000.0);
+                "%zu frame%s, median %.1f ms per frame with writing (render %.1f ms, write "
+                "%.1f ms), %.2f frames per second over %.2f s; render %.0f %%, write %.0f %% "
+                "of the frames' time",
+                frames_.size(), frames_.size() == 1 ? "" : "s", MedianWallMs(), MedianRenderMs(),
+                Median([](const FrameTiming& f) { return f.write_ms; }), fps, elapsed_s,
+                total > 0.0 ? 100.0 * render / total : 0.0,
+                total > 0.0 ? 100.0 * write / total : 0.0);
   return line;
 }
 

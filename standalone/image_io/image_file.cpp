@@ -1,11 +1,16 @@
 #include "standalone/image_io/image_file.h"
 
+#include <OpenImageIO/color.h>
+#include <OpenImageIO/filesystem.h>
+#include <OpenImageIO/imagebuf.h>
+#include <OpenImageIO/imagebufalgo.h>
 #include <OpenImageIO/imageio.h>
 
 #include <algorithm>
 #include <bit>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,12 +22,6 @@ namespace OIIO = OIIO_NAMESPACE;
 
 // Straight alpha in both directions (see the header).
 constexpr const char* kUnassociatedAlpha = "oiio:UnassociatedAlpha";
-
-std::string Lowercase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 A_u_short WorldFrom16BitFile(std::uint32_t value) {
   return static_cast<A_u_short>((value * 32768u + 32767u) / 65535u);
@@ -69,49 +68,167 @@ Pixel Opaque(decltype(Pixel::alpha) full) {
   return pixel;
 }
 
-std::unique_ptr<OIIO::ImageOutput> CreateOutput(const std::filesystem::path& path) {
-  auto output = OIIO::ImageOutput::create(path.string());
-  if (!output) {
-    throw ImageFileError("cannot write " + path.string() + ": " + OIIO::geterror());
-  }
-  return output;
+[[noreturn]] void Refuse(const std::string& name, const std::string& why) {
+  throw ImageFileError("cannot write " + name + ": " + why);
 }
 
-void WriteWhole(const std::filesystem::path& path, const OIIO::ImageSpec& spec,
-                OIIO::TypeDesc format, const void* pixels) {
-  auto output = CreateOutput(path);
-  if (!output->open(path.string(), spec) || !output->write_image(format, pixels) ||
-      !output->close()) {
-    throw ImageFileError("cannot write " + path.string() + ": " + output->geterror());
+// Row y of a world's pixels as an array of `Pixel` (rows are padded, so
+// they are addressed through rowbytes, never by width).
+template <typename Pixel>
+const Pixel* Row(const OwnedWorld& world, A_long y) {
+  const PF_EffectWorld& record = world.world();
+  return reinterpret_cast<const Pixel*>(static_cast<const char*>(record.data) +
+                                        static_cast<std::ptrdiff_t>(y) * record.rowbytes);
+}
+
+// Straight or premultiplied channels of one pixel at each depth, in the
+// file's channel order (red, green, blue, alpha).
+struct Convert8 {
+  bool premultiply;
+  void operator()(const PF_Pixel8& p, std::uint8_t* out) const {
+    const auto scale = [&](A_u_char c) {
+      // Nearest of c * a / 255: 255 is odd, so no value lies halfway.
+      return premultiply ? static_cast<std::uint8_t>((unsigned{c} * p.alpha + 127u) / 255u) : c;
+    };
+    out[0] = scale(p.red);
+    out[1] = scale(p.green);
+    out[2] = scale(p.blue);
+    out[3] = p.alpha;
+  }
+};
+
+struct Convert16 {
+  bool premultiply;
+  void operator()(const PF_Pixel16& p, std::uint16_t* out) const {
+    const auto scale = [&](A_u_short c) {
+      // Nearest of c * a / 32768 (halves up), then onto the file's range.
+      const std::uint32_t v =
+          premultiply ? (std::uint32_t{c} * p.alpha + 16384u) / 32768u : std::uint32_t{c};
+      return FileFrom16BitWorld(v);
+    };
+    out[0] = scale(p.red);
+    out[1] = scale(p.green);
+    out[2] = scale(p.blue);
+    out[3] = FileFrom16BitWorld(p.alpha);
+  }
+};
+
+struct ConvertFloat {
+  bool premultiply;
+  void operator()(const PF_PixelFloat& p, float* out) const {
+    const float a = premultiply ? p.alpha : 1.0f;
+    out[0] = premultiply ? p.red * a : p.red;
+    out[1] = premultiply ? p.green * a : p.green;
+    out[2] = premultiply ? p.blue * a : p.blue;
+    out[3] = p.alpha;
+  }
+};
+
+// The frame as interleaved file rows, converted a row at a time.
+template <typename Pixel, typename FileValue, typename Convert>
+std::vector<FileValue> Interleave(const OwnedWorld& frame, Convert convert) {
+  const A_long width = frame.width();
+  std::vector<FileValue> file(static_cast<std::size_t>(width) * frame.height() * 4);
+  for (A_long y = 0; y < frame.height(); ++y) {
+    const Pixel* in = Row<Pixel>(frame, y);
+    FileValue* out = &file[static_cast<std::size_t>(y) * width * 4];
+    for (A_long x = 0; x < width; ++x) {
+      convert(in[x], out + static_cast<std::size_t>(x) * 4);
+    }
+  }
+  return file;
+}
+
+void SetCompression(OIIO::ImageSpec& spec, const ImageFormat& format,
+                    const std::string& compression) {
+  switch (format.type) {
+    case ImageFileType::kPng:
+      // Unfiltered rows: adaptive filtering costs most of a PNG's encoding
+      // time and changes only the size, never a pixel.
+      spec.attribute("png:compressionLevel", std::stoi(compression));
+      spec.attribute("png:filter", 8);  // PNG_FILTER_NONE
+      break;
+    case ImageFileType::kTiff:
+      spec.attribute("compression", compression);
+      break;
+    case ImageFileType::kExr:
+      spec.attribute("compression", compression);
+      // Without a date of its own the library stamps the current time into
+      // the header, so the same frame rendered twice would differ in bytes;
+      // an empty date keeps renders reproducible and splittable.
+      spec.attribute("DateTime", "");
+      break;
+    case ImageFileType::kPfm:
+      break;
+  }
+}
+
+std::vector<unsigned char> EncodeWithLibrary(const ImageFormat& format,
+                                             const OIIO::ImageSpec& spec,
+                                             OIIO::TypeDesc data_format, const void* pixels,
+                                             const std::string& name) {
+  std::vector<unsigned char> bytes;
+  OIIO::Filesystem::IOVecOutput proxy(bytes);
+  auto output = OIIO::ImageOutput::create(format.library_name);
+  if (!output) Refuse(name, OIIO::geterror());
+  if (!output->set_ioproxy(&proxy) || !output->open(name, spec) ||
+      !output->write_image(data_format, pixels) || !output->close()) {
+    Refuse(name, output->geterror());
+  }
+  return bytes;
+}
+
+// Converts float RGBA rows between colour spaces in place; alpha is left
+// alone (the values are straight, so nothing is divided first).
+void ConvertColorSpace(std::vector<float>& pixels, A_long width, A_long height,
+                       const std::string& from, const std::string& to,
+                       const std::string& name) {
+  OIIO::ImageSpec spec(width, height, 4, OIIO::TypeDesc::FLOAT);
+  spec.alpha_channel = 3;
+  OIIO::ImageBuf buffer(spec, pixels.data());
+  if (!OIIO::ImageBufAlgo::colorconvert(buffer, buffer, from, to, /*unpremult=*/false)) {
+    Refuse(name, "cannot convert from colour space " + from + " to " + to + ": " +
+                     buffer.geterror());
   }
 }
 
 // Portable float map, greyscale: this OpenImageIO reads the format but has
 // no writer for it. The header's scale is negative for little-endian
 // floats; rows run from the bottom up.
-void WritePfm(const std::filesystem::path& path, A_long width, A_long height,
-              const std::vector<float>& values) {
-  std::ofstream file(path, std::ios::binary);
-  file << "Pf\n" << width << " " << height << "\n"
-       << (std::endian::native == std::endian::little ? "-1.0" : "1.0") << "\n";
-  for (A_long y = height - 1; y >= 0; --y) {
-    file.write(reinterpret_cast<const char*>(&values[static_cast<std::size_t>(y) * width]),
-               static_cast<std::streamsize>(sizeof(float) * static_cast<std::size_t>(width)));
+std::vector<unsigned char> EncodePfm(A_long width, A_long height,
+                                     const std::vector<float>& values) {
+  const std::string header =
+      "Pf\n" + std::to_string(width) + " " + std::to_string(height) + "\n" +
+      (std::endian::native == std::endian::little ? "-1.0" : "1.0") + "\n";
+  std::vector<unsigned char> bytes(header.begin(), header.end());
+  const std::size_t row_bytes = sizeof(float) * static_cast<std::size_t>(width);
+  bytes.resize(header.size() + row_bytes * static_cast<std::size_t>(height));
+  unsigned char* out = bytes.data() + header.size();
+  for (A_long y = height - 1; y >= 0; --y, out += row_bytes) {
+    std::memcpy(out, &values[static_cast<std::size_t>(y) * width], row_bytes);
   }
+  return bytes;
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes) {
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   if (!file.flush()) {
     throw ImageFileError("cannot write " + path.string());
   }
 }
 
-}  // namespace
-
-std::optional<ImageFileType> ImageFileTypeOf(const std::filesystem::path& path) {
-  const std::string extension = Lowercase(path.extension().string());
-  if (extension == ".png") return ImageFileType::kPng;
-  if (extension == ".exr") return ImageFileType::kExr;
-  if (extension == ".pfm") return ImageFileType::kPfm;
-  return std::nullopt;
+const ImageFormat& RequireFormat(const std::filesystem::path& path, const char* what,
+                                 std::string (*extensions)()) {
+  const ImageFormat* format = FormatOfPath(path);
+  if (format == nullptr) {
+    Refuse(path.string(), std::string(what) + " go to " + extensions());
+  }
+  return *format;
 }
+
+}  // namespace
 
 OwnedWorld ReadImageFile(const std::filesystem::path& path) {
   OIIO::ImageSpec config;
@@ -162,83 +279,112 @@ OwnedWorld ReadImageFile(const std::filesystem::path& path) {
   return world;
 }
 
-bool CanWriteFrame(ImageFileType type, Depth depth) {
-  switch (type) {
-    case ImageFileType::kPng:
-      return depth == Depth::k8 || depth == Depth::k16;
-    case ImageFileType::kExr:
-      return depth == Depth::kFloat;
-    case ImageFileType::kPfm:
-      return false;  // single channel: field dumps only
+std::vector<unsigned char> EncodeFrame(const OwnedWorld& frame, const ImageFormat& format,
+                                       const FrameFileOptions& options,
+                                       const std::string& name) {
+  const Depth depth = frame.depth();
+  if (!format.HoldsFrames(depth)) {
+    Refuse(name, "frames of render.depth " + std::to_string(BitDepthOf(depth)) + " go to " +
+                     FrameExtensionsText(depth));
   }
-  return false;
-}
-
-void WriteFrameFile(const std::filesystem::path& path, const OwnedWorld& frame) {
-  const std::optional<ImageFileType> type = ImageFileTypeOf(path);
-  if (!type || !CanWriteFrame(*type, frame.depth())) {
-    throw ImageFileError("cannot write " + path.string() +
-                         ": frames of 8 or 16 bits go to .png, float frames to .exr");
+  if (!format.AllowsAlpha(options.alpha)) {
+    Refuse(name, std::string(format.name) + " files hold " +
+                     std::string(AlphaModeName(format.default_alpha)) + " alpha only");
   }
-  const A_long width = frame.width();
-  const A_long height = frame.height();
-  const std::size_t values = static_cast<std::size_t>(width) * height * 4;
-  // Channel order of a file row: red, green, blue, alpha.
-  const auto interleave = [&](auto& file, auto read_pixel, auto convert) {
-    for (A_long y = 0; y < height; ++y) {
-      for (A_long x = 0; x < width; ++x) {
-        const auto& pixel = read_pixel(x, y);
-        auto* out = &file[(static_cast<std::size_t>(y) * width + x) * 4];
-        out[0] = convert(pixel.red);
-        out[1] = convert(pixel.green);
-        out[2] = convert(pixel.blue);
-        out[3] = convert(pixel.alpha);
-      }
-    }
-  };
-  const auto spec_of = [&](OIIO::TypeDesc format) {
-    OIIO::ImageSpec spec(width, height, 4, format);
-    spec.attribute(kUnassociatedAlpha, 1);
+  const std::string compression =
+      options.compression.empty() ? std::string(format.default_compression) : options.compression;
+  if (!format.accepts_compression(compression)) {
+    Refuse(name, "compression \"" + compression + "\" for " + std::string(format.name) +
+                     ": expected " + std::string(format.compression_choices));
+  }
+  if (options.half && !format.holds_half) {
+    Refuse(name, std::string(format.name) + " files hold no half floats");
+  }
+  if (depth != Depth::kFloat && (options.half || !options.convert_to.empty())) {
+    Refuse(name, "half floats and colour-space conversion are for float frames");
+  }
+  const bool premultiply = options.alpha == AlphaMode::kPremultiplied;
+  const auto spec_of = [&](OIIO::TypeDesc file_format) {
+    OIIO::ImageSpec spec(frame.width(), frame.height(), 4, file_format);
+    spec.alpha_channel = 3;
+    if (!premultiply) spec.attribute(kUnassociatedAlpha, 1);
+    SetCompression(spec, format, compression);
     return spec;
   };
-  switch (frame.depth()) {
+  switch (depth) {
     case Depth::k8: {
-      std::vector<std::uint8_t> file(values);
-      interleave(file, [&](A_long x, A_long y) -> const PF_Pixel8& { return frame.Pixel8(x, y); },
-                 [](A_u_char v) { return v; });
-      WriteWhole(path, spec_of(OIIO::TypeDesc::UINT8), OIIO::TypeDesc::UINT8, file.data());
-      break;
+      const auto file = Interleave<PF_Pixel8, std::uint8_t>(frame, Convert8{premultiply});
+      return EncodeWithLibrary(format, spec_of(OIIO::TypeDesc::UINT8), OIIO::TypeDesc::UINT8,
+                               file.data(), name);
     }
     case Depth::k16: {
-      std::vector<std::uint16_t> file(values);
-      interleave(file, [&](A_long x, A_long y) -> const PF_Pixel16& { return frame.Pixel16(x, y); },
-                 FileFrom16BitWorld);
-      WriteWhole(path, spec_of(OIIO::TypeDesc::UINT16), OIIO::TypeDesc::UINT16, file.data());
-      break;
+      const auto file = Interleave<PF_Pixel16, std::uint16_t>(frame, Convert16{premultiply});
+      return EncodeWithLibrary(format, spec_of(OIIO::TypeDesc::UINT16), OIIO::TypeDesc::UINT16,
+                               file.data(), name);
     }
     case Depth::kFloat: {
-      std::vector<float> file(values);
-      interleave(file,
-                 [&](A_long x, A_long y) -> const PF_PixelFloat& { return frame.PixelFloat(x, y); },
-                 [](float v) { return v; });
-      WriteWhole(path, spec_of(OIIO::TypeDesc::FLOAT), OIIO::TypeDesc::FLOAT, file.data());
-      break;
+      // Straight values first, so that a colour conversion sees colour
+      // unscaled by alpha; premultiplied after it.
+      auto file = Interleave<PF_PixelFloat, float>(frame, ConvertFloat{false});
+      std::string tag = options.colorspace;
+      if (!options.convert_to.empty()) {
+        const std::string from = tag.empty() ? std::string("sRGB") : tag;
+        ConvertColorSpace(file, frame.width(), frame.height(), from, options.convert_to, name);
+        tag = options.convert_to;
+      }
+      if (premultiply) {
+        for (std::size_t i = 0; i < file.size(); i += 4) {
+          file[i] *= file[i + 3];
+          file[i + 1] *= file[i + 3];
+          file[i + 2] *= file[i + 3];
+        }
+      }
+      OIIO::ImageSpec spec = spec_of(options.half ? OIIO::TypeDesc::HALF : OIIO::TypeDesc::FLOAT);
+      if (!tag.empty()) {
+        spec.attribute("oiio:ColorSpace", tag);
+        // OpenEXR headers have no colour-space field of their own and the
+        // library writes none of its "oiio:" names into them, so the tag
+        // goes in as a plain "colorspace" string, as compositing
+        // applications write it.
+        if (format.type == ImageFileType::kExr) spec.attribute("colorspace", tag);
+      }
+      return EncodeWithLibrary(format, spec, OIIO::TypeDesc::FLOAT, file.data(), name);
     }
   }
+  Refuse(name, "unknown depth");
 }
 
-void WriteFieldFile(const std::filesystem::path& path, const FieldImage& field) {
-  const std::optional<ImageFileType> type = ImageFileTypeOf(path);
-  if (type != ImageFileType::kExr && type != ImageFileType::kPfm) {
-    throw ImageFileError("cannot write field " + path.string() + ": fields go to .exr or .pfm");
+std::vector<unsigned char> EncodeField(const FieldImage& field, const ImageFormat& format,
+                                       const std::string& name) {
+  if (!format.holds_fields) {
+    Refuse(name, "fields go to " + FieldExtensionsText());
   }
-  if (type == ImageFileType::kPfm) {
-    WritePfm(path, field.width, field.height, field.values);
-    return;
+  if (format.library_name == nullptr) {
+    return EncodePfm(field.width, field.height, field.values);
   }
   OIIO::ImageSpec spec(field.width, field.height, 1, OIIO::TypeDesc::FLOAT);
   spec.channelnames = {"Y"};
-  WriteWhole(path, spec, OIIO::TypeDesc::FLOAT, field.values.data());
+  SetCompression(spec, format, std::string(format.default_compression));
+  return EncodeWithLibrary(format, spec, OIIO::TypeDesc::FLOAT, field.values.data(), name);
+}
+
+void CheckColorConversion(const std::string& from, const std::string& to) {
+  std::vector<float> pixel = {0.5f, 0.5f, 0.5f, 1.0f};
+  ConvertColorSpace(pixel, 1, 1, from, to, "a test pixel");
+}
+
+void WriteFrameFile(const std::filesystem::path& path, const OwnedWorld& frame,
+                    const FrameFileOptions& options) {
+  const ImageFormat& format = RequireFormat(path, "frames", [] {
+    return FrameExtensionsText(Depth::k8) + " (8 bits), " + FrameExtensionsText(Depth::kFloat) +
+           " (float)";
+  });
+  WriteBytes(path, EncodeFrame(frame, format, options, path.string()));
+}
+
+void WriteFieldFile(const std::filesystem::path& path, const FieldImage& field) {
+  const ImageFormat& format = RequireFormat(path, "fields", &FieldExtensionsText);
+  WriteBytes(path, EncodeField(field, format, path.string()));
 }
 
 }  // namespace standalone

@@ -1,10 +1,12 @@
 // Image files in and out of host worlds, through OpenImageIO.
 //
 // Worlds hold alpha, red, green, blue, straight (not premultiplied); files
-// hold red, green, blue, alpha. Every file is read and written with
-// OpenImageIO's "oiio:UnassociatedAlpha" attribute set, so that no channel is
-// multiplied or divided by alpha on the way: a pixel of alpha 0 keeps its
-// colour, and every channel of a written file is exactly the world's value.
+// hold red, green, blue, alpha. Every file is read with OpenImageIO's
+// "oiio:UnassociatedAlpha" attribute set, and straight files are written
+// with it, so that no channel is multiplied or divided by alpha on the way: a
+// pixel of alpha 0 keeps its colour, and every channel of a straight file is
+// exactly the world's value. Premultiplied files are multiplied here, once,
+// and marked as associated alpha where the format can say so.
 //
 // 16-bit worlds run from 0 to 32768 while 16-bit files run from 0 to 65535.
 // Writing maps v to (v * 65535 + 16384) / 32768 in integers (nearest, halves
@@ -16,9 +18,12 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "standalone/core/host/field_world.h"
 #include "standalone/core/host/owned_world.h"
+#include "standalone/image_io/image_format.h"
 
 namespace standalone {
 
@@ -27,33 +32,48 @@ class ImageFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// File types chosen by the file name's extension (any case).
-enum class ImageFileType {
-  kPng,  // 8 or 16 bits per channel
-  kExr,  // 32-bit float channels
-  kPfm,  // 32-bit float, for field dumps
-};
-
-std::optional<ImageFileType> ImageFileTypeOf(const std::filesystem::path& path);
-
 // Reads an image file as a layer: 8-bit files give an 8-bit world, other
 // integer files a 16-bit world, half and float files a float world. Grey
 // files fill red, green and blue alike; files without alpha are opaque.
 // Throws ImageFileError naming the file when it cannot be read.
 OwnedWorld ReadImageFile(const std::filesystem::path& path);
 
-// Whether a frame of the given depth can be written to the file type without
-// changing a value: PNG holds 8- and 16-bit worlds, EXR float worlds.
-bool CanWriteFrame(ImageFileType type, Depth depth);
+// How a frame goes into its file. The defaults keep every value exactly as
+// the world holds it (straight alpha, full float); a program passes the
+// format's own convention (ImageFormat::default_alpha) where it wants it.
+struct FrameFileOptions {
+  AlphaMode alpha = AlphaMode::kStraight;
+  std::string compression;  // empty: the format's default_compression
+  bool half = false;        // float frames as 16-bit half (EXR)
+  // Float files only: the colour encoding their values are in, written as
+  // the file's colour-space tag ("sRGB" for the display-encoded values an
+  // 8-bit layer gives); empty leaves the library's default.
+  std::string colorspace;
+  // Float files only: convert from `colorspace` into this colour space
+  // through OpenImageIO's colour management and tag the file with it.
+  std::string convert_to;
+};
 
-// Writes a world as an RGBA file whose type follows the extension and whose
-// channel format follows the world's depth. Throws ImageFileError when the
-// extension is not a frame type, the depth does not fit it (CanWriteFrame),
-// or the file cannot be written.
-void WriteFrameFile(const std::filesystem::path& path, const OwnedWorld& frame);
+// A frame encoded as the bytes of a file of `format`. Throws ImageFileError
+// naming `name` when the format cannot hold the frame's depth, the alpha
+// mode, the compression or a colour space is refused, or encoding fails.
+std::vector<unsigned char> EncodeFrame(const OwnedWorld& frame, const ImageFormat& format,
+                                       const FrameFileOptions& options,
+                                       const std::string& name);
 
-// Writes a field as a single-channel float image, EXR or PFM by the
-// extension.
+// A field (see field_world.h) as the bytes of a single-channel float file.
+std::vector<unsigned char> EncodeField(const FieldImage& field, const ImageFormat& format,
+                                       const std::string& name);
+
+// Throws ImageFileError naming the colour spaces when OpenImageIO's colour
+// management cannot convert between them.
+void CheckColorConversion(const std::string& from, const std::string& to);
+
+// EncodeFrame / EncodeField to the format the extension names, written
+// straight to `path` (no temporary file: programs that must never leave a
+// partial file use their own writer). Throws ImageFileError.
+void WriteFrameFile(const std::filesystem::path& path, const OwnedWorld& frame,
+                    const FrameFileOptions& options = {});
 void WriteFieldFile(const std::filesystem::path& path, const FieldImage& field);
 
 }  // namespace standalone

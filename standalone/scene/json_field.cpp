@@ -1,5 +1,6 @@
 #include "standalone/scene/json_field.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace standalone {
@@ -13,6 +14,58 @@ std::string KindName(const nlohmann::json& value) {
     case nlohmann::json::value_t::object: return "an object";
     default: return "a number";
   }
+}
+
+namespace {
+
+// Strings in a document need not be valid UTF-8; a message shows the bad
+// bytes replaced rather than failing.
+std::string Dumped(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::string ShownValue(const nlohmann::json& value) {
+  constexpr std::size_t kMaxString = 40;
+  constexpr std::size_t kMaxElements = 8;
+  if (value.is_string()) {
+    const std::string& text = value.get_ref<const std::string&>();
+    if (text.size() <= kMaxString) {
+      return Dumped(value);
+    }
+    return Dumped(nlohmann::json(text.substr(0, kMaxString))) +
+           "... (" + std::to_string(text.size()) + " characters)";
+  }
+  if (value.is_array() && value.size() <= kMaxElements &&
+      std::all_of(value.begin(), value.end(), [](const nlohmann::json& element) {
+        return element.is_number() || element.is_boolean() || element.is_null();
+      })) {
+    return Dumped(value);
+  }
+  if (value.is_array()) {
+    return "an array of " + std::to_string(value.size()) + " values";
+  }
+  if (value.is_object()) {
+    return "an object of " + std::to_string(value.size()) + " keys";
+  }
+  return Dumped(value);
+}
+
+std::string MemberKey(const std::string& parent, std::string_view name) {
+  // Names beyond any parameter's are cut short like any other shown value.
+  constexpr std::size_t kMaxName = 40;
+  if (name.size() > kMaxName) {
+    const std::string shown = Quoted(name.substr(0, kMaxName)) + "...";
+    return parent.empty() ? shown : parent + "." + shown;
+  }
+  const bool plain = name.find_first_of(" .[]\"()") == std::string_view::npos;
+  const std::string shown = plain ? std::string(name) : Quoted(name);
+  return parent.empty() ? shown : parent + "." + shown;
+}
+
+std::string ElementKey(const std::string& parent, std::size_t index) {
+  return parent + "[" + std::to_string(index) + "]";
 }
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
@@ -30,13 +83,11 @@ void JsonField::Refuse(std::string_view why) const {
 }
 
 JsonField JsonField::Member(std::string_view name) const {
-  const bool plain = name.find_first_of(" .[]\"()") == std::string_view::npos;
-  const std::string shown = plain ? std::string(name) : Quoted(name);
-  return JsonField(Object().at(std::string(name)), key_.empty() ? shown : key_ + "." + shown);
+  return JsonField(Object().at(std::string(name)), MemberKey(key_, name));
 }
 
 JsonField JsonField::Element(std::size_t index) const {
-  return JsonField(Array().at(index), key_ + "[" + std::to_string(index) + "]");
+  return JsonField(Array().at(index), ElementKey(key_, index));
 }
 
 double JsonField::Number() const {
@@ -49,7 +100,7 @@ double JsonField::Number() const {
 long long JsonField::WholeNumber() const {
   const double number = Number();
   if (std::floor(number) != number || std::fabs(number) > 1e15) {
-    Refuse("expected a whole number, got " + value_.dump());
+    Refuse("expected a whole number, got " + ShownValue(value_));
   }
   return static_cast<long long>(number);
 }
@@ -63,12 +114,12 @@ const std::string& JsonField::String() const {
 
 std::vector<double> JsonField::Numbers(std::size_t count, std::string_view what) const {
   if (!value_.is_array() || value_.size() != count) {
-    Refuse("expected " + std::string(what) + ", got " + value_.dump());
+    Refuse("expected " + std::string(what) + ", got " + ShownValue(value_));
   }
   std::vector<double> numbers;
   for (std::size_t i = 0; i < count; ++i) {
     if (!value_[i].is_number()) {
-      Refuse("expected " + std::string(what) + ", got " + value_.dump());
+      Refuse("expected " + std::string(what) + ", got " + ShownValue(value_));
     }
     numbers.push_back(value_[i].get<double>());
   }
@@ -89,7 +140,7 @@ const nlohmann::json& JsonField::Object() const {
   return value_;
 }
 
-void JsonField::AllowOnly(std::initializer_list<std::string_view> allowed) const {
+void JsonField::AllowOnly(std::span<const std::string_view> allowed) const {
   for (const auto& [name, unused] : Object().items()) {
     bool known = false;
     for (std::string_view candidate : allowed) {
@@ -97,7 +148,7 @@ void JsonField::AllowOnly(std::initializer_list<std::string_view> allowed) const
     }
     if (!known) {
       std::vector<std::string> choices(allowed.begin(), allowed.end());
-      throw SceneError((key_.empty() ? "" : key_ + ": ") + "unknown key " + Quoted(name) +
+      throw SceneError((key_.empty() ? "" : key_ + ": ") + "unknown key " + ShownValue(name) +
                        "; the keys are " + QuotedList(choices));
     }
   }

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,7 +41,10 @@ class JsonField {
   const nlohmann::json& Object() const;
 
   // Refuses any member of this object not among `allowed`, listing them.
-  void AllowOnly(std::initializer_list<std::string_view> allowed) const;
+  void AllowOnly(std::initializer_list<std::string_view> allowed) const {
+    AllowOnly(std::span<const std::string_view>(allowed.begin(), allowed.size()));
+  }
+  void AllowOnly(std::span<const std::string_view> allowed) const;
 
   [[noreturn]] void Refuse(std::string_view why) const;
 
@@ -51,6 +55,17 @@ class JsonField {
 
 // "a number", "a string", "an array", ... for messages.
 std::string KindName(const nlohmann::json& value);
+
+// A value as a message shows it: numbers, booleans and short strings as
+// written, a long string cut short, a small array of plain values in full,
+// anything larger by its kind and size, so that no message grows with the
+// value it describes.
+std::string ShownValue(const nlohmann::json& value);
+
+// The key of member `name` of the object at `parent` ("params.\"Radius X\""
+// when the name needs quoting) and of element `index` of an array.
+std::string MemberKey(const std::string& parent, std::string_view name);
+std::string ElementKey(const std::string& parent, std::size_t index);
 
 // Quotes a name for a message or a key: "Radius X" -> "\"Radius X\"".
 std::string Quoted(std::string_view text);

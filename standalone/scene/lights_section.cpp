@@ -24,7 +24,7 @@ AEGP_LightType ReadLightType(const JsonField& field) {
     if (name == entry.name) return entry.type;
     names.emplace_back(entry.name);
   }
-  field.Refuse(Quoted(name) + " is not a light type; the types are " + QuotedList(names));
+  field.Refuse(ShownValue(field.value()) + " is not a light type; the types are " + QuotedList(names));
 }
 
 Vec3 ReadVec3(const JsonField& field, const char* what) {
@@ -39,10 +39,12 @@ double ClampedNumber(const JsonField& field, double low, double high, std::vecto
   if (clamped != value) {
     char range[64];
     std::snprintf(range, sizeof range, " lies outside %g to %g; clamped to %g", low, high, clamped);
-    warnings.push_back(field.key() + ": " + field.value().dump() + range);
+    warnings.push_back(field.key() + ": " + ShownValue(field.value()) + range);
   }
   return clamped;
 }
+
+}  // namespace
 
 CompositionLayer ReadLight(const JsonField& field, std::vector<std::string>& warnings) {
   field.AllowOnly({"type", "position", "point_of_interest", "orientation", "intensity", "color",
@@ -106,8 +108,6 @@ CompositionLayer ReadLight(const JsonField& field, std::vector<std::string>& war
   }
   return light;
 }
-
-}  // namespace
 
 void ReadLights(const JsonField& lights, Composition& composition,
                 std::vector<std::string>& warnings) {

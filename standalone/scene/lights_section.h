@@ -27,4 +27,7 @@ namespace standalone {
 void ReadLights(const JsonField& lights, Composition& composition,
                 std::vector<std::string>& warnings);
 
+// One entry of the list, for a caller that reads them one at a time.
+CompositionLayer ReadLight(const JsonField& light, std::vector<std::string>& warnings);
+
 }  // namespace standalone

@@ -1,6 +1,8 @@
 #include "standalone/scene/param_settings.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "standalone/core/host/fixed_point.h"
@@ -49,7 +51,7 @@ double ReadPopup(const JsonField& field, const PF_ParamDef& def) {
     const std::string& text = field.String();
     const auto found = std::find(choices.begin(), choices.end(), text);
     if (found == choices.end() || text == kPopupSeparator) {
-      refuse(Quoted(text));
+      refuse(ShownValue(field.value()));
     }
     return static_cast<double>(found - choices.begin() + 1);
   }
@@ -64,27 +66,74 @@ double ReadPopup(const JsonField& field, const PF_ParamDef& def) {
   return static_cast<double>(number);
 }
 
+bool ShownAsPercent(const PF_ParamDef& def) {
+  return (def.u.fd.display_flags & PF_ValueDisplayFlag_PERCENT) != 0;
+}
+
+// A percent slider's value: a number in the slider's own units (1 is
+// 100 %), as stored scenes have it, or a string "50%" as the slider shows it.
+double ReadSliderNumber(const JsonField& field, const PF_ParamDef& def) {
+  if (!field.IsString() || !ShownAsPercent(def)) {
+    return field.Number();
+  }
+  const std::string& text = field.String();
+  double percent = 0;
+  const char* begin = text.data();
+  const char* end = text.data() + text.size();
+  const auto [last, error] = std::from_chars(begin, end, percent);
+  if (error != std::errc() || last == begin || std::string_view(last, end - last) != "%" ||
+      !std::isfinite(percent)) {
+    field.Refuse("expected a number (1 is 100 %) or a percentage such as \"50%\", got " +
+                 ShownValue(field.value()));
+  }
+  return percent / 100.0;
+}
+
+// Points and angles reach the module in 16.16 fixed point, which holds
+// -32768 to just under 32768; a host saturates what lies beyond.
+void NoteFixedRange(const JsonField& field, double value, const char* unit,
+                    std::vector<std::string>& warnings) {
+  const double stored = FromFixed(ToFixed(value));
+  if (std::fabs(stored - value) > 1.0 / 65536.0) {
+    warnings.push_back(field.key() + ": " + Decimal(value) + " " + unit +
+                       " lies outside the range a host holds, -32768 to 32767.99998; clamped to " +
+                       Decimal(stored));
+  }
+}
+
 // One value of the parameter's kind; out-of-range values are noted.
 ParamValue ReadValue(const JsonField& field, const PF_ParamDef& def,
                      std::vector<std::string>& warnings) {
   switch (def.param_type) {
     case PF_Param_FIX_SLIDER: {
-      const double value = field.Number();
+      const double value = ReadSliderNumber(field, def);
       const double low = FromFixed(def.u.fd.valid_min);
       const double high = FromFixed(def.u.fd.valid_max);
       if (value < low || value > high) {
-        warnings.push_back(field.key() + ": " + Decimal(value) + " lies outside the valid range " +
-                           Decimal(low) + " to " + Decimal(high) + "; clamped to " +
-                           Decimal(std::clamp(value, low, high)));
+        std::string warning = field.key() + ": " + Decimal(value) +
+                              " lies outside the valid range " + Decimal(low) + " to " +
+                              Decimal(high) + "; clamped to " +
+                              Decimal(std::clamp(value, low, high));
+        if (ShownAsPercent(def)) {
+          warning += " (scenes give this percent slider as a fraction, " + Decimal(low) + " to " +
+                     Decimal(high) + " for the " + Decimal(low * 100) + " % to " +
+                     Decimal(high * 100) + " % shown, or as a string such as \"50%\")";
+        }
+        warnings.push_back(std::move(warning));
       }
       return ParamValue::Scalar(value);
     }
-    case PF_Param_ANGLE:
-      return ParamValue::Scalar(field.Number());
+    case PF_Param_ANGLE: {
+      const double degrees = field.Number();
+      NoteFixedRange(field, degrees, "degrees", warnings);
+      return ParamValue::Scalar(degrees);
+    }
     case PF_Param_POPUP:
       return ParamValue::Scalar(ReadPopup(field, def));
     case PF_Param_POINT: {
       const std::vector<double> xy = field.Numbers(2, "a point [x, y] in layer pixels");
+      NoteFixedRange(field.Element(0), xy[0], "pixels", warnings);
+      NoteFixedRange(field.Element(1), xy[1], "pixels", warnings);
       return ParamValue::Point(xy[0], xy[1]);
     }
     case PF_Param_COLOR: {
@@ -130,7 +179,7 @@ std::vector<ParamSetting> ReadParamSettings(const JsonField& section,
       for (std::size_t i = 0; i < field.value().size(); ++i) {
         const JsonField key = field.Element(i);
         if (!key.IsArray() || key.value().size() != 2) {
-          key.Refuse("expected a keyframe [seconds, value], got " + key.value().dump());
+          key.Refuse("expected a keyframe [seconds, value], got " + ShownValue(key.value()));
         }
         setting.keys.push_back({key.Element(0).Number(), ReadValue(key.Element(1), def, warnings)});
       }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace standalone {
 namespace {
@@ -9,10 +10,17 @@ namespace {
 // The shutter angles a host offers.
 constexpr double kMaxShutterAngle = 720.0;
 
+// Whole factors and ratio terms: far beyond any real use, small enough that
+// products with frame numbers stay meaningful.
+constexpr long long kMaxWhole = 1'000'000;
+// A time scale and its units per frame, for the number and the ratio form
+// alike, so that "30" and "30/1" have the same limits.
+constexpr long long kMaxRateTerm = 1'000'000;
+
 A_long PositiveWhole(const JsonField& field, std::string_view what) {
-  if (!field.IsNumber() || field.WholeNumber() < 1 || field.WholeNumber() > 1'000'000) {
-    field.Refuse("expected " + std::string(what) + ", a whole number of 1 or more, got " +
-                 field.value().dump());
+  if (!field.IsNumber() || field.WholeNumber() < 1 || field.WholeNumber() > kMaxWhole) {
+    field.Refuse("expected " + std::string(what) + ", a whole number from 1 to 1000000, got " +
+                 ShownValue(field.value()));
   }
   return static_cast<A_long>(field.WholeNumber());
 }
@@ -26,20 +34,20 @@ Depth ReadDepth(const JsonField& field) {
       default: break;
     }
   }
-  field.Refuse("expected 8, 16 or 32, got " + field.value().dump());
+  field.Refuse("expected 8, 16 or 32, got " + ShownValue(field.value()));
 }
 
 A_long ReadQuality(const JsonField& field) {
   const std::string& quality = field.String();
   if (quality == "high") return PF_Quality_HI;
   if (quality == "draft") return PF_Quality_LO;
-  field.Refuse(Quoted(quality) + " is not a quality; the qualities are \"high\", \"draft\"");
+  field.Refuse(ShownValue(field.value()) + " is not a quality; the qualities are \"high\", \"draft\"");
 }
 
 PF_SpecVersion ReadHostVersion(const JsonField& field) {
   const auto refuse = [&]() {
     field.Refuse("expected a version string \"major.minor\" such as \"13.28\", got " +
-                 field.value().dump());
+                 ShownValue(field.value()));
   };
   if (!field.IsString()) {
     refuse();
@@ -66,19 +74,29 @@ FrameRate ReadFrameRate(const std::optional<JsonField>& fps) {
   if (!fps) {
     return {};
   }
+  const std::string expected =
+      "expected a whole number of frames per second or a ratio such as \"30000/1001\", each "
+      "term from 1 to " + std::to_string(kMaxRateTerm) + ", got " + ShownValue(fps->value());
   if (fps->IsNumber()) {
-    return {static_cast<A_u_long>(PositiveWhole(*fps, "a frame rate")), 1};
+    const double number = fps->Number();
+    if (number != std::floor(number) || number < 1 || number > kMaxRateTerm) {
+      fps->Refuse(expected);
+    }
+    return {static_cast<A_u_long>(number), 1};
   }
   if (!fps->IsString()) {
-    fps->Refuse("expected a whole number of frames per second or a ratio such as \"30000/1001\", got " +
-                fps->value().dump());
+    fps->Refuse(expected);
   }
+  FrameRate rate;
   try {
-    return ParseFrameRate(fps->String());
-  } catch (const std::invalid_argument& error) {
-    fps->Refuse(std::string(error.what()) +
-                "; write a whole number or a ratio such as \"30000/1001\"");
+    rate = ParseFrameRate(fps->String());
+  } catch (const std::invalid_argument&) {
+    fps->Refuse(expected);
   }
+  if (rate.scale > kMaxRateTerm || rate.step > kMaxRateTerm) {
+    fps->Refuse(expected);
+  }
+  return rate;
 }
 
 RenderSettings ReadRenderSettings(const std::optional<JsonField>& section, FrameRate rate,
@@ -102,7 +120,7 @@ RenderSettings ReadRenderSettings(const std::optional<JsonField>& section, Frame
     const double degrees = field.Number();
     settings.shutter_angle_degrees = std::clamp(degrees, 0.0, kMaxShutterAngle);
     if (settings.shutter_angle_degrees != degrees) {
-      warnings.push_back(field.key() + ": " + field.value().dump() +
+      warnings.push_back(field.key() + ": " + ShownValue(field.value()) +
                          " lies outside 0 to 720 degrees; clamped");
     }
   }

@@ -1,11 +1,14 @@
 #include "standalone/scene/scene.h"
 
 #include <fstream>
+#include <iterator>
 
 #include "standalone/scene/input_section.h"
 #include "standalone/scene/json_field.h"
 #include "standalone/scene/lights_section.h"
+#include "standalone/scene/particle_estimate.h"
 #include "standalone/scene/render_section.h"
+#include "standalone/scene/scene_document.h"
 
 namespace standalone {
 namespace {
@@ -25,18 +28,27 @@ Scene ParseScene(const nlohmann::json& document, const std::filesystem::path& ba
   if (!document.is_object()) {
     throw SceneError("a scene is a JSON object, got " + KindName(document));
   }
-  root.AllowOnly(
-      {"description", "width", "height", "fps", "input", "params", "render", "lights"});
+  root.AllowOnly(kSceneKeys);
   if (const std::optional<JsonField> description = OptionalMember(root, "description")) {
     description->String();
   }
   Scene scene;
-  scene.layer = ReadInputLayer(root, base_dir);
+  std::shared_ptr<const LayerSequence> sequence;
+  scene.layer = ReadInputLayer(root, base_dir, &sequence);
+  if (scene.layer.depth() == Depth::kFloat) scene.layer_colorspace = "linear";
   scene.render =
       ReadRenderSettings(OptionalMember(root, "render"), ReadFrameRate(OptionalMember(root, "fps")),
                          scene.warnings);
+  if (sequence) {
+    scene.layer_of_frame = [sequence, rate = scene.render.rate](int frame) {
+      return sequence->Frame(frame, rate);
+    };
+  }
   if (const std::optional<JsonField> params = OptionalMember(root, "params")) {
     scene.params = ReadParamSettings(*params, definitions, scene.warnings);
+  }
+  if (const std::optional<std::string> warning = ParticleCountWarning(scene.params, definitions)) {
+    scene.warnings.push_back(*warning);
   }
   if (const std::optional<JsonField> lights = OptionalMember(root, "lights")) {
     ReadLights(*lights, scene.composition, scene.warnings);
@@ -44,16 +56,38 @@ Scene ParseScene(const nlohmann::json& document, const std::filesystem::path& ba
   return scene;
 }
 
-Scene LoadScene(const std::filesystem::path& file, const ParamDefinitions& definitions) {
-  std::ifstream stream(file);
+nlohmann::json ReadSceneFile(const std::filesystem::path& file) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(file, error);
+  if (status.type() == std::filesystem::file_type::directory) {
+    throw SceneError(file.string() + ": a directory, not a scene file");
+  }
+  if (!error && status.type() != std::filesystem::file_type::regular) {
+    throw SceneError(file.string() + ": not a regular file");
+  }
+  if (!error && std::filesystem::file_size(file, error) > kMaxSceneFileBytes) {
+    throw SceneError(file.string() + ": larger than the " +
+                     std::to_string(kMaxSceneFileBytes / (1024 * 1024)) +
+                     " MiB a scene file may have");
+  }
+  std::ifstream stream(file, std::ios::binary);
   if (!stream) {
     throw SceneError(file.string() + ": cannot open the scene file");
   }
+  const std::string text{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
   try {
-    const nlohmann::json document = nlohmann::json::parse(stream);
+    return ReadSceneDocument(text);
+  } catch (const SceneError& refusal) {
+    throw SceneError(file.string() + ": " + refusal.what());
+  }
+}
+
+Scene LoadScene(const std::filesystem::path& file, const ParamDefinitions& definitions,
+                const SceneEdits& edits) {
+  nlohmann::json document = ReadSceneFile(file);
+  try {
+    ApplySceneEdits(document, edits, definitions);
     return ParseScene(document, file.parent_path(), definitions);
-  } catch (const nlohmann::json::parse_error& error) {
-    throw SceneError(file.string() + ": not valid JSON: " + error.what());
   } catch (const SceneError& error) {
     throw SceneError(file.string() + ": " + error.what());
   }

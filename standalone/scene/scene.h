@@ -23,8 +23,11 @@
 // clamped as a host does and reported in `warnings`.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -35,12 +38,21 @@
 #include "standalone/core/host/render_settings.h"
 #include "standalone/core/host/session.h"
 #include "standalone/scene/param_settings.h"
+#include "standalone/scene/scene_edits.h"
 #include "standalone/scene/scene_error.h"
 
 namespace standalone {
 
 struct Scene {
   OwnedWorld layer;  // full resolution, at the input's own depth
+  // For an input that changes per frame (an image sequence, a video): the
+  // layer of a frame, full resolution; null for a still layer. Throws
+  // ImageFileError naming a missing frame's file.
+  std::function<OwnedWorld(int frame)> layer_of_frame;
+  // The colour encoding of the layer's values, which the effect keeps:
+  // "sRGB" (display-encoded) for 8- and 16-bit layers and solid colours,
+  // "linear" for float images.
+  std::string layer_colorspace = "sRGB";
   RenderSettings render;
   std::vector<ParamSetting> params;
   // The effect's layer at index 0, then the scene's lights.
@@ -48,9 +60,23 @@ struct Scene {
   std::vector<std::string> warnings;
 };
 
-// Reads a scene file; image paths start from the file's folder. Throws
-// SceneError (the message starts with the file's path) for any refusal.
-Scene LoadScene(const std::filesystem::path& file, const ParamDefinitions& definitions);
+// The keys a scene's top-level object may have.
+inline constexpr std::string_view kSceneKeys[] = {
+    "description", "width", "height", "fps", "input", "params", "render", "lights"};
+
+// Generous for hand-written scenes with long keyframe lists; keeps a stray
+// huge file from being read whole.
+inline constexpr std::uintmax_t kMaxSceneFileBytes = 64u * 1024 * 1024;
+
+// A scene file's document (see scene_document.h); throws SceneError whose
+// message starts with the file's path.
+nlohmann::json ReadSceneFile(const std::filesystem::path& file);
+
+// Reads a scene file, changed by `edits`; image paths start from the file's
+// folder. Throws SceneError (the message starts with the file's path) for
+// any refusal.
+Scene LoadScene(const std::filesystem::path& file, const ParamDefinitions& definitions,
+                const SceneEdits& edits = {});
 
 // The same for a parsed document; image paths start from `base_dir`.
 Scene ParseScene(const nlohmann::json& document, const std::filesystem::path& base_dir,

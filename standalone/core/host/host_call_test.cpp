@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "standalone/core/host/fixed_point.h"
 #include "standalone/core/host/session.h"
@@ -178,6 +180,23 @@ TEST_F(HostCallTest, ProgressAndAddParamFailAtTheirNthCall) {
     EXPECT_EQ(progress[2].current, 3);
     EXPECT_EQ(progress[2].total, 10);
   }
+}
+
+TEST_F(HostCallTest, ProgressAnswersWhatTheProgramSays) {
+  std::vector<std::pair<A_long, A_long>> seen;
+  RenderSettings settings;
+  settings.on_progress = [&](A_long current, A_long total) {
+    seen.emplace_back(current, total);
+    return current >= 2 ? PF_Interrupt_CANCEL : PF_Err_NONE;
+  };
+  HostCall call(session, 0, settings);
+  const PF_InData& in = call.in_data();
+  EXPECT_EQ(in.inter.progress(in.effect_ref, 1, 10), PF_Err_NONE);
+  EXPECT_EQ(in.inter.progress(in.effect_ref, 2, 10), PF_Interrupt_CANCEL);
+  EXPECT_EQ(seen, (std::vector<std::pair<A_long, A_long>>{{1, 10}, {2, 10}}));
+  const CallRecords progress = Filter(call.log(), CallKind::kProgress);
+  ASSERT_EQ(progress.size(), 2u);
+  EXPECT_EQ(progress[1].result, PF_Interrupt_CANCEL);
 }
 
 TEST_F(HostCallTest, WorldsArePaddedTrackedAndKeptWhenDisposed) {

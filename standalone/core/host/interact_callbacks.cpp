@@ -103,6 +103,8 @@ PF_Err Progress(PF_ProgPtr effect_ref, A_long current, A_long total) {
                         : PF_Interrupt_CANCEL;
   } else if (fault.error_now()) {
     record.result = fault.code;
+  } else if (state.settings.on_progress) {
+    record.result = state.settings.on_progress(current, total);
   }
   return state.log.Add(std::move(record));
 }

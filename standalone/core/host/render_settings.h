@@ -2,6 +2,7 @@
 // downsampling, pixel aspect, shutter, interface version and render path.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -47,6 +48,12 @@ struct RenderSettings {
   std::optional<PF_LRect> region;
   // What an output world holds before the module writes it.
   PF_Pixel output_prefill{0, 0, 0, 0};
+  // The program's view of the module's progress calls: called with each
+  // call's current and total, on the thread that made it; its answer is what
+  // the call returns (PF_Interrupt_CANCEL asks the module to stop). Unset,
+  // every progress call answers PF_Err_NONE. A fault plan's progress_cancel
+  // takes precedence on the call it names.
+  std::function<PF_Err(A_long current, A_long total)> on_progress;
 };
 
 A_long TimeStepOf(const RenderSettings& settings);

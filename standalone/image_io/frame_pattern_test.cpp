@@ -1,10 +1,10 @@
-#include "frame_pattern.h"
+#include "standalone/image_io/frame_pattern.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-namespace cli {
+namespace standalone {
 namespace {
 
 TEST(FramePattern, FormatsTheFrameNumberInPlace) {
@@ -33,17 +33,18 @@ TEST(FramePattern, RefusesPatternsWithoutExactlyOneFrameNumber) {
   }
 }
 
-TEST(FrameRange, ParsesRangesAndSingleFrames) {
-  const FrameRange range = FrameRange::Parse("3-47");
-  EXPECT_EQ(range.first, 3);
-  EXPECT_EQ(range.last, 47);
-  const FrameRange single = FrameRange::Parse("5");
-  EXPECT_EQ(single.first, 5);
-  EXPECT_EQ(single.last, 5);
-  for (const char* text : {"", "-", "5-", "-5", "a-b", "9-3", "1-2-3", "1.5-4", " 1-2"}) {
-    EXPECT_THROW(FrameRange::Parse(text), std::invalid_argument) << "\"" << text << "\"";
+TEST(FramePattern, MatchesTheNamesItFormats) {
+  const FramePattern pattern = FramePattern::Parse("in.####.png");
+  const struct {
+    const char* name;
+    long long frame;
+  } cases[] = {{"in.0007.png", 7}, {"in.12345.png", 12345}, {"in.007.png", -1},
+               {"in.00007.png", -1}, {"in.+007.png", -1}, {"in.-007.png", -1},
+               {"in.abcd.png", -1}, {"in.0007.tif", -1}, {"in..png", -1}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(pattern.Match(c.name), c.frame) << c.name;
   }
 }
 
 }  // namespace
-}  // namespace cli
+}  // namespace standalone

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace cli {
+namespace standalone {
 
 class FramePattern {
  public:
@@ -17,8 +17,13 @@ class FramePattern {
   // no frame number, more than one, or another '%' conversion.
   static FramePattern Parse(std::string_view pattern);
 
-  // The file name of a frame (frames are never negative, see FrameRange).
+  // The file name of a frame (frames are never negative).
   std::string Format(int frame) const;
+
+  // The frame number a file name shows in this pattern's place (digits
+  // only, at least as many as the pattern's width, and no wider unless the
+  // number needs it), or -1 when the name does not fit.
+  long long Match(std::string_view name) const;
 
  private:
   FramePattern() = default;
@@ -29,14 +34,4 @@ class FramePattern {
   char fill_ = '0';
 };
 
-// An inclusive range of frame numbers: "A-B" or a single frame "A", with
-// 0 <= A <= B.
-struct FrameRange {
-  int first = 0;
-  int last = 0;
-
-  // Throws std::invalid_argument with the accepted forms on a bad range.
-  static FrameRange Parse(std::string_view text);
-};
-
-}  // namespace cli
+}  // namespace standalone

@@ -1,9 +1,12 @@
-#include "frame_pattern.h"
+#include "standalone/image_io/frame_pattern.h"
+
+#include <algorithm>
 
 #include <charconv>
 #include <stdexcept>
+#include <string>
 
-namespace cli {
+namespace standalone {
 namespace {
 
 [[noreturn]] void Refuse(std::string_view pattern, std::string_view why) {
@@ -94,33 +97,21 @@ std::string FramePattern::Format(int frame) const {
   return prefix_ + fill + digits + suffix_;
 }
 
-FrameRange FrameRange::Parse(std::string_view text) {
-  const auto refuse = [&](std::string_view why) -> FrameRange {
-    throw std::invalid_argument("bad frame range \"" + std::string(text) + "\": " +
-                                std::string(why) + " (write A-B, e.g. 0-47, or a single frame)");
-  };
-  const auto read = [&](std::string_view part, int& value) {
-    const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
-    return !part.empty() && error == std::errc() && end == part.data() + part.size();
-  };
-  FrameRange range;
-  const std::size_t dash = text.find('-');
-  if (dash == std::string_view::npos) {
-    if (!read(text, range.first)) {
-      return refuse("not a frame number");
-    }
-    range.last = range.first;
-  } else if (!read(text.substr(0, dash), range.first) ||
-             !read(text.substr(dash + 1), range.last)) {
-    return refuse("both ends must be whole frame numbers, 0 or more");
+long long FramePattern::Match(std::string_view name) const {
+  if (name.size() <= prefix_.size() + suffix_.size() || !name.starts_with(prefix_) ||
+      !name.ends_with(suffix_)) {
+    return -1;
   }
-  if (range.first < 0) {
-    return refuse("frames start at 0");
+  const std::string_view digits =
+      name.substr(prefix_.size(), name.size() - prefix_.size() - suffix_.size());
+  long long frame = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), frame);
+  if (error != std::errc() || end != digits.data() + digits.size() || frame < 0 ||
+      digits.front() == '-' || digits.front() == '+') {
+    return -1;
   }
-  if (range.last < range.first) {
-    return refuse("the last frame comes before the first");
-  }
-  return range;
+  // Only the spelling Format gives, so that one file has one number.
+  return Format(static_cast<int>(std::min<long long>(frame, 2147483647))) == name ? frame : -1;
 }
 
-}  // namespace cli
+}  // namespace standalone

@@ -5,14 +5,28 @@
 #include <cstring>
 #include <filesystem>
 
+#include "standalone/core/host/module_file_check.h"
+
 namespace standalone {
 
 LoadedModule::LoadedModule(const std::string& path) : path_(path) {
   std::error_code error;
+  if (path.find('\0') != std::string::npos) {
+    throw ModuleLoadError("effect module path holds a NUL character");
+  }
   if (!std::filesystem::is_regular_file(path, error)) {
     throw ModuleLoadError("effect module not found: '" + path + "'");
   }
-  handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (const std::string problem = ModuleFileProblem(path); !problem.empty()) {
+    throw ModuleLoadError("cannot load effect module '" + path + "': " + problem);
+  }
+  // dlopen searches the system's library path for a name without a slash;
+  // the file checked above is the one to load.
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (error) {
+    throw ModuleLoadError("cannot load effect module '" + path + "': " + error.message());
+  }
+  handle_ = dlopen(absolute.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle_ == nullptr) {
     const char* reason = dlerror();
     throw ModuleLoadError("cannot load effect module '" + path + "': " +

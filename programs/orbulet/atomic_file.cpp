@@ -1,0 +1,80 @@
+#include "atomic_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "interrupt_signals.h"
+
+namespace cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+[[noreturn]] void Fail(const fs::path& path, const std::string& what, int error) {
+  throw FileWriteError("cannot write " + path.string() + ": " + what + std::strerror(error));
+}
+
+fs::path TemporaryName(const fs::path& path) {
+  static std::atomic<unsigned long> counter{0};
+  // Short and fixed in length, so that it fits wherever the final name does.
+  const std::string name =
+      ".orbulet-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
+  return path.parent_path() / name;
+}
+
+// Writes every byte, retrying short writes.
+int WriteAll(int fd, const unsigned char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void WriteFileAtomically(const fs::path& path, const std::vector<unsigned char>& bytes) {
+  std::error_code status_error;
+  if (fs::is_directory(path, status_error)) {
+    Fail(path, "", EISDIR);
+  }
+  const fs::path temporary = TemporaryName(path);
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    Fail(path, "cannot create a file in " +
+                   (path.parent_path().empty() ? std::string(".") : path.parent_path().string()) +
+                   ": ",
+         errno);
+  }
+  const TemporaryFileSlot slot(temporary.c_str());
+  int error = WriteAll(fd, bytes.data(), bytes.size());
+  // close reports what a network or quota-limited file system deferred.
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(temporary.c_str());
+    Fail(path, "", error);
+  }
+}
+
+void MakeParentFolder(const fs::path& path) {
+  const fs::path parent = path.parent_path();
+  if (parent.empty()) return;
+  std::error_code error;
+  fs::create_directories(parent, error);
+  if (error) {
+    throw FileWriteError("cannot create " + parent.string() + ": " + error.message());
+  }
+}
+
+}  // namespace cli

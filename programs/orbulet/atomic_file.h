@@ -1,0 +1,30 @@
+// Writes a file so that its final name only ever shows a complete file: the
+// bytes go to a temporary file in the same folder (hidden, named after this
+// process and a counter, so that two processes writing into one folder never
+// share one), which is renamed over the final name once every byte is
+// written and the file closed. A failure removes the temporary file and
+// leaves whatever was under the final name untouched; two processes writing
+// the same name leave one of their files, complete.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+namespace cli {
+
+class FileWriteError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Throws FileWriteError naming the file and the system's reason (no space
+// left, permission denied, read-only file system, is a directory, file name
+// too long, ...).
+void WriteFileAtomically(const std::filesystem::path& path,
+                         const std::vector<unsigned char>& bytes);
+
+// The folder a file goes into, made when missing. Throws FileWriteError.
+void MakeParentFolder(const std::filesystem::path& path);
+
+}  // namespace cli

@@ -1,0 +1,27 @@
+#include "check_command.h"
+
+#include "effect_host.h"
+#include "standalone/scene/scene_check.h"
+
+namespace cli {
+
+int RunCheck(const std::string& module_path, const std::string& scene,
+             const standalone::SceneEdits& edits, std::ostream& out, std::ostream& err) {
+  EffectHost host(module_path);
+  const standalone::SceneReport report = standalone::CheckSceneFile(scene, host.definitions(), edits);
+  for (const std::string& problem : report.problems) {
+    err << "error: " << problem << "\n";
+  }
+  for (const std::string& warning : report.warnings) {
+    err << "warning: " << warning << "\n";
+  }
+  if (!report.problems.empty()) {
+    err << scene << ": " << report.problems.size()
+        << (report.problems.size() == 1 ? " problem" : " problems") << "; nothing would render\n";
+    return 1;
+  }
+  out << scene << ": ok" << (report.warnings.empty() ? "" : " (with the warnings above)") << "\n";
+  return 0;
+}
+
+}  // namespace cli

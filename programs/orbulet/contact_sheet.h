@@ -1,0 +1,46 @@
+// `--contact-sheet FILE`: every rendered frame as a small tile, in the order
+// of the frame list, each with its frame number under it, on one 8-bit
+// image over dark grey (transparent parts of a frame show the grey).
+#pragma once
+
+#include <cstddef>
+#include <mutex>
+#include <vector>
+
+#include "standalone/core/host/owned_world.h"
+
+namespace cli {
+
+class ContactSheet {
+ public:
+  // Tiles keep the frame's aspect; the sheet is at most about 4096 pixels
+  // wide whatever the frame count.
+  ContactSheet(std::size_t frame_count, A_long frame_width, A_long frame_height);
+
+  // Thread-safe: the tile of the frame at `index` in the frame list.
+  void Add(std::size_t index, int frame_number, const standalone::OwnedWorld& frame);
+
+  // The sheet with every tile added so far (missing ones stay grey).
+  standalone::OwnedWorld Compose() const;
+
+  A_long tile_width() const { return tile_width_; }
+  A_long tile_height() const { return tile_height_; }
+  int columns() const { return columns_; }
+
+ private:
+  struct Tile {
+    bool present = false;
+    int frame_number = 0;
+    std::vector<PF_Pixel8> pixels;  // tile_width_ x tile_height_, opaque
+  };
+
+  A_long frame_width_;
+  A_long frame_height_;
+  int columns_;
+  A_long tile_width_;
+  A_long tile_height_;
+  mutable std::mutex mutex_;
+  std::vector<Tile> tiles_;
+};
+
+}  // namespace cli

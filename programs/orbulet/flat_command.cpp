@@ -1,0 +1,34 @@
+#include "flat_command.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "effect_host.h"
+#include "frame_list.h"
+#include "standalone/scene/flat_scene_writer.h"
+#include "standalone/scene/scene.h"
+
+namespace cli {
+
+int RunFlat(const std::string& module_path, const FlatOptions& options, std::ostream& out,
+            std::ostream& err) {
+  std::vector<A_long> frames;
+  try {
+    const FrameList list = FrameList::Parse(options.frames);
+    frames.assign(list.frames().begin(), list.frames().end());
+  } catch (const std::invalid_argument& error) {
+    throw CommandError(std::string("--frames: ") + error.what());
+  }
+
+  // The module's own parameter names resolve the scene's parameters.
+  EffectHost host(module_path);
+  const standalone::Scene scene = standalone::LoadScene(options.scene, host.definitions());
+  for (const std::string& warning : scene.warnings) err << "warning: " << warning << "\n";
+  const std::string name = std::filesystem::path(options.scene).stem().string();
+  standalone::WriteFlatScene(scene, frames, options.out, name);
+  out << "wrote " << (std::filesystem::path(options.out) / name).string() << ".flat with "
+      << frames.size() << " frame" << (frames.size() == 1 ? "" : "s") << "\n";
+  return 0;
+}
+
+}  // namespace cli

@@ -1,0 +1,237 @@
+#include "render_pipeline.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "atomic_file.h"
+#include "contact_sheet.h"
+#include "effect_host.h"
+#include "interrupt_signals.h"
+#include "standalone/core/host/field_world.h"
+#include "standalone/core/host/pixel_convert.h"
+#include "video_encoder.h"
+
+namespace cli {
+namespace {
+
+namespace fs = std::filesystem;
+using standalone::Depth;
+using standalone::OwnedWorld;
+using Clock = std::chrono::steady_clock;
+
+double MsBetween(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// The layer a background of "input" shows: as the render sees it.
+OwnedWorld LayerAsRendered(const OwnedWorld& layer, const standalone::RenderSettings& settings) {
+  OwnedWorld scaled = standalone::Downsample(layer, settings.downsample_x, settings.downsample_y);
+  return scaled.depth() == settings.depth ? std::move(scaled)
+                                          : standalone::ConvertDepth(scaled, settings.depth);
+}
+
+class Pipeline {
+ public:
+  Pipeline(const RenderPlan& plan, std::ostream& out)
+      : plan_(plan),
+        display_(out, plan.progress, static_cast<int>(plan.frames.size()), plan.jobs) {}
+
+  RenderOutcome Run() {
+    const Clock::time_point start = Clock::now();
+    try {
+      Prepare();
+      std::vector<std::thread> workers;
+      for (int slot = 0; slot < plan_.jobs; ++slot) {
+        workers.emplace_back([this, slot] { Work(slot); });
+      }
+      for (std::thread& worker : workers) worker.join();
+      FinishSheetAndVideo();
+    } catch (const std::exception& error) {
+      Fail(error.what());
+    }
+    if (video_ && !video_done_) video_->Abandon();
+    video_.reset();
+    display_.Finish();
+    outcome_.elapsed_s = std::chrono::duration<double>(Clock::now() - start).count();
+    outcome_.signal = InterruptSignals::Signal();
+    return std::move(outcome_);
+  }
+
+ private:
+  // One session per worker when the layer changes per frame (a session's
+  // layer is fixed while it renders); otherwise one shared by all.
+  struct Worker {
+    std::unique_ptr<EffectHost> host;
+  };
+
+  void Prepare() {
+    const standalone::Scene& scene = *plan_.scene;
+    shared_host_ = std::make_unique<EffectHost>(plan_.module_path);
+    Configure(shared_host_->session());
+    frame_width_ = standalone::DownsampledSize(scene.layer.width(), plan_.settings.downsample_x);
+    frame_height_ = standalone::DownsampledSize(scene.layer.height(), plan_.settings.downsample_y);
+    if (plan_.over && !plan_.over->input) {
+      background_ = SolidBackground(plan_.over->color, frame_width_, frame_height_,
+                                    plan_.settings.depth);
+    } else if (plan_.over && !plan_.layer_of_frame) {
+      background_ = LayerAsRendered(scene.layer, plan_.settings);
+    }
+    if (plan_.contact_sheet) {
+      sheet_ = std::make_unique<ContactSheet>(plan_.frames.size(), frame_width_, frame_height_);
+    }
+    if (plan_.video) {
+      MakeParentFolder(*plan_.video);
+      video_ = std::make_unique<VideoEncoder>(*plan_.video, frame_width_, frame_height_,
+                                              plan_.settings.rate, plan_.frames.size(),
+                                              static_cast<std::size_t>(2 * plan_.jobs));
+    }
+  }
+
+  void Configure(standalone::Session& session) const {
+    standalone::ApplyScene(*plan_.scene, session);
+    if (plan_.parallel) session.SetParallelFor(plan_.parallel);
+  }
+
+  bool Stopping() const { return stop_.load() || InterruptSignals::Requested(); }
+
+  void Fail(const std::string& message) {
+    {
+      std::lock_guard lock(outcome_mutex_);
+      if (outcome_.failure.empty()) outcome_.failure = message;
+    }
+    stop_ = true;
+    if (video_) video_->Abandon();
+  }
+
+  void Work(int slot) {
+    std::unique_ptr<EffectHost> own_host;
+    try {
+      if (plan_.layer_of_frame) {
+        own_host = std::make_unique<EffectHost>(plan_.module_path);
+        Configure(own_host->session());
+      }
+      standalone::Session& session = own_host ? own_host->session() : shared_host_->session();
+      while (!Stopping()) {
+        const std::size_t index = next_.fetch_add(1);
+        if (index >= plan_.frames.size()) break;
+        RenderOne(slot, index, session);
+        display_.FrameIdle(slot);
+      }
+    } catch (const std::exception& error) {
+      display_.FrameIdle(slot);
+      Fail(error.what());
+    }
+  }
+
+  void RenderOne(int slot, std::size_t index, standalone::Session& session) {
+    const int frame = plan_.frames[index];
+    std::optional<OwnedWorld> frame_background;
+    if (plan_.layer_of_frame) {
+      OwnedWorld layer = plan_.layer_of_frame(frame);
+      if (plan_.over && plan_.over->input) {
+        frame_background = LayerAsRendered(layer, plan_.settings);
+      }
+      session.SetInputLayer(std::move(layer));
+    }
+    standalone::RenderSettings settings = plan_.settings;
+    settings.on_progress = [&](A_long current, A_long total) -> PF_Err {
+      display_.FrameProgress(slot, frame,
+                             total > 0 ? std::clamp(double(current) / total, 0.0, 1.0) : 0.0);
+      return Stopping() ? PF_Interrupt_CANCEL : PF_Err_NONE;
+    };
+    display_.FrameProgress(slot, frame, 0.0);
+    const Clock::time_point start = Clock::now();
+    const standalone::FrameResult result =
+        session.RenderFrame(standalone::TimeOfFrame(frame, settings.rate), settings);
+    const Clock::time_point rendered = Clock::now();
+    if (result.error == PF_Interrupt_CANCEL && Stopping()) {
+      return;  // ended through the module's cancel path: no file
+    }
+    if (result.error != PF_Err_NONE) {
+      Fail("frame " + std::to_string(frame) + ": the module returned error " +
+           std::to_string(result.error));
+      return;
+    }
+
+    const OwnedWorld* background =
+        frame_background ? &*frame_background : (background_ ? &*background_ : nullptr);
+    const OwnedWorld composed = background ? ComposeOver(result.frame, *background) : OwnedWorld();
+    const OwnedWorld& picture = background ? composed : result.frame;
+    const fs::path file = plan_.out.Format(frame);
+    MakeParentFolder(file);
+    WriteFileAtomically(file, standalone::EncodeFrame(picture, *plan_.out_format,
+                                                      plan_.file_options, file.string()));
+    std::string line = "frame " + std::to_string(frame) + ": " + file.string();
+    if (plan_.field) {
+      const fs::path field_file = plan_.field->Format(frame);
+      if (const OwnedWorld* field = standalone::FieldWorldOf(result)) {
+        MakeParentFolder(field_file);
+        WriteFileAtomically(field_file,
+                            standalone::EncodeField(standalone::ReadField(*field),
+                                                    *standalone::FormatOfPath(field_file),
+                                                    field_file.string()));
+        line += ", field " + field_file.string();
+      } else {
+        line += " (made no field buffer; " + field_file.string() + " not written)";
+      }
+    }
+    if (sheet_) sheet_->Add(index, frame, picture);
+    if (video_) video_->Add(index, VideoFrameBytes(picture));
+    const Clock::time_point written = Clock::now();
+
+    const FrameTiming timing{MsBetween(start, rendered), MsBetween(rendered, written)};
+    char times[96];
+    std::snprintf(times, sizeof times, " (%.1f ms: render %.1f, write %.1f)", timing.wall_ms(),
+                  timing.render_ms, timing.write_ms);
+    {
+      std::lock_guard lock(outcome_mutex_);
+      ++outcome_.written;
+      outcome_.timing.Add(timing);
+    }
+    display_.FrameDone(line + times);
+  }
+
+  // The sheet and the video hold every frame only when no frame was lost.
+  void FinishSheetAndVideo() {
+    if (Stopping()) return;
+    if (sheet_) {
+      const OwnedWorld sheet = sheet_->Compose();
+      const standalone::ImageFormat* format = standalone::FormatOfPath(*plan_.contact_sheet);
+      MakeParentFolder(*plan_.contact_sheet);
+      WriteFileAtomically(*plan_.contact_sheet,
+                          standalone::EncodeFrame(sheet, *format, {}, plan_.contact_sheet->string()));
+      display_.FrameDone("contact sheet: " + plan_.contact_sheet->string());
+    }
+    if (video_) {
+      video_->Finish();
+      video_done_ = true;
+      display_.FrameDone("video: " + plan_.video->string());
+    }
+  }
+
+  const RenderPlan& plan_;
+  ProgressDisplay display_;
+  std::unique_ptr<EffectHost> shared_host_;
+  A_long frame_width_ = 0;
+  A_long frame_height_ = 0;
+  std::optional<OwnedWorld> background_;
+  std::unique_ptr<ContactSheet> sheet_;
+  std::unique_ptr<VideoEncoder> video_;
+  bool video_done_ = false;
+  std::atomic<std::size_t> next_{0};
+  std::atomic<bool> stop_{false};
+  std::mutex outcome_mutex_;
+  RenderOutcome outcome_;
+};
+
+}  // namespace
+
+RenderOutcome RenderFrames(const RenderPlan& plan, std::ostream& out) {
+  return Pipeline(plan, out).Run();
+}
+
+}  // namespace cli

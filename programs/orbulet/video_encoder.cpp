@@ -1,0 +1,112 @@
+#include "video_encoder.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+
+#include "frame_background.h"
+#include "standalone/core/host/pixel_convert.h"
+
+namespace cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string RateText(const standalone::FrameRate& rate) {
+  return std::to_string(rate.scale) + "/" + std::to_string(rate.step);
+}
+
+fs::path TemporaryVideoName(const fs::path& file) {
+  static std::atomic<unsigned> counter{0};
+  // ffmpeg picks the container by the extension, so it is kept.
+  return file.parent_path() / (".orbulet-" + std::to_string(::getpid()) + "-video" +
+                               std::to_string(++counter) + file.extension().string());
+}
+
+}  // namespace
+
+VideoEncoder::VideoEncoder(const fs::path& file, A_long width, A_long height,
+                           standalone::FrameRate rate, std::size_t frame_count,
+                           std::size_t window, const std::string& program)
+    : file_(file), temporary_(TemporaryVideoName(file)), frame_count_(frame_count),
+      window_(window) {
+  ffmpeg_ = std::make_unique<standalone::ChildProcess>(std::vector<std::string>{
+      program, "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
+      "-f", "rawvideo", "-pix_fmt", "rgba", "-video_size",
+      std::to_string(width) + "x" + std::to_string(height), "-framerate", RateText(rate),
+      "-i", "pipe:0",
+      // Most codecs need even sides for 4:2:0 colour; the last row and
+      // column are repeated where a side is odd.
+      "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-pix_fmt", "yuv420p", temporary_.string()});
+}
+
+VideoEncoder::~VideoEncoder() {
+  if (!finished_) {
+    Abandon();
+    ffmpeg_->Wait();
+    std::error_code ignored;
+    fs::remove(temporary_, ignored);
+  }
+}
+
+void VideoEncoder::Add(std::size_t index, std::vector<std::uint8_t> rgba) {
+  std::unique_lock lock(mutex_);
+  moved_.wait(lock, [&] { return abandoned_ || index < next_ + window_; });
+  if (abandoned_) return;
+  waiting_.emplace(index, std::move(rgba));
+  // Whoever adds the next frame in order sends it and every waiting one
+  // after it; writing under the lock keeps ffmpeg's input in order.
+  while (!waiting_.empty() && waiting_.begin()->first == next_) {
+    const std::vector<std::uint8_t>& bytes = waiting_.begin()->second;
+    if (!broken_ && !ffmpeg_->Write(bytes.data(), bytes.size())) broken_ = true;
+    waiting_.erase(waiting_.begin());
+    ++next_;
+  }
+  moved_.notify_all();
+}
+
+void VideoEncoder::Abandon() {
+  std::lock_guard lock(mutex_);
+  abandoned_ = true;
+  moved_.notify_all();
+}
+
+void VideoEncoder::Finish() {
+  const int status = ffmpeg_->Wait();
+  finished_ = true;
+  std::error_code error;
+  if (broken_ || status != 0 || next_ != frame_count_) {
+    fs::remove(temporary_, error);
+    throw standalone::ChildProcessError("ffmpeg could not write " + file_.string() + " (exit status " +
+                            std::to_string(status) + "; its messages are above)");
+  }
+  fs::rename(temporary_, file_, error);
+  if (error) {
+    fs::remove(temporary_);
+    throw standalone::ChildProcessError("cannot write " + file_.string() + ": " + error.message());
+  }
+}
+
+std::vector<std::uint8_t> VideoFrameBytes(const standalone::OwnedWorld& frame) {
+  const standalone::OwnedWorld black = SolidBackground(
+      PF_Pixel8{255, 0, 0, 0}, frame.width(), frame.height(), frame.depth());
+  const standalone::OwnedWorld over = ComposeOver(frame, black);
+  const standalone::OwnedWorld eight = over.depth() == standalone::Depth::k8
+                                           ? over.Clone()
+                                           : standalone::ConvertDepth(over, standalone::Depth::k8);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(frame.width()) * frame.height() * 4);
+  std::size_t at = 0;
+  for (A_long y = 0; y < eight.height(); ++y) {
+    for (A_long x = 0; x < eight.width(); ++x) {
+      const PF_Pixel8& p = eight.Pixel8(x, y);
+      bytes[at++] = p.red;
+      bytes[at++] = p.green;
+      bytes[at++] = p.blue;
+      bytes[at++] = p.alpha;
+    }
+  }
+  return bytes;
+}
+
+}  // namespace cli

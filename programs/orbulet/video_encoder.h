@@ -1,0 +1,61 @@
+// `--video FILE`: the frames encoded into one video by ffmpeg, in the order
+// of the frame list whatever order they finish in. Frames go to ffmpeg's
+// input as raw 8-bit RGBA, composited over black (or the --over background)
+// because video codecs keep no alpha; the file is written under a temporary
+// name beside FILE and renamed when ffmpeg has finished it.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "standalone/image_io/child_process.h"
+#include "standalone/core/host/render_settings.h"
+
+namespace cli {
+
+class VideoEncoder {
+ public:
+  // Starts ffmpeg (`program`, found on PATH). `window`: how many frames
+  // after the next one in order may wait here before Add blocks, so that a
+  // slow frame holds a bounded amount of memory. Throws ChildProcessError.
+  VideoEncoder(const std::filesystem::path& file, A_long width, A_long height,
+               standalone::FrameRate rate, std::size_t frame_count, std::size_t window,
+               const std::string& program = "ffmpeg");
+  ~VideoEncoder();  // abandons an unfinished video
+  VideoEncoder(const VideoEncoder&) = delete;
+  VideoEncoder& operator=(const VideoEncoder&) = delete;
+
+  // The frame at `index` in the frame list: width x height RGBA bytes.
+  // Thread-safe; blocks while the window is full of later frames.
+  void Add(std::size_t index, std::vector<std::uint8_t> rgba);
+  // Stops waiting frames from blocking (for an interrupted or failed render).
+  void Abandon();
+  // After every frame was added: ends the input, waits for ffmpeg and puts
+  // the file in place. Throws ChildProcessError when ffmpeg failed.
+  void Finish();
+
+ private:
+  std::filesystem::path file_;
+  std::filesystem::path temporary_;
+  std::size_t frame_count_;
+  std::size_t window_;
+  std::unique_ptr<standalone::ChildProcess> ffmpeg_;
+  std::mutex mutex_;
+  std::condition_variable moved_;
+  std::map<std::size_t, std::vector<std::uint8_t>> waiting_;
+  std::size_t next_ = 0;
+  bool broken_ = false;     // ffmpeg stopped reading
+  bool abandoned_ = false;
+  bool finished_ = false;
+};
+
+// The frame as RGBA bytes, composited over black.
+std::vector<std::uint8_t> VideoFrameBytes(const standalone::OwnedWorld& frame);
+
+}  // namespace cli

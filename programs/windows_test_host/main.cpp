@@ -1,0 +1,149 @@
+// The Windows test host: the host core alone, cross-built as a console
+// program, loads the Windows module as a host does and records what it
+// answers, so that the Linux tests can compare it with the Linux module:
+//
+//   orbulet_windows_test_host MODULE SCENE_DIR OUT_DIR
+//
+// It checks the module's property list resource against global set-up (and
+// fails when they disagree), writes OUT_DIR/global.txt, pipl.txt,
+// params.txt and about.txt, then renders every frame of every flat scene in
+// SCENE_DIR at 8 bits, 16 bits and float, by the plain and the smart path,
+// into OUT_DIR/NAME_FRAME_DEPTH_PATH.pam (.pfm for float). Rows run on the
+// host core's own thread pool.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame_file.h"
+#include "module_resource.h"
+#include "pipl_properties.h"
+#include "render_names.h"
+#include "setup_report.h"
+#include "standalone/core/composition/composition.h"
+#include "standalone/core/host/module_loader.h"
+#include "standalone/core/host/session.h"
+#include "standalone/flat_scene/flat_scene.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteText(const fs::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary);
+  out << text;
+  if (!out.flush()) throw std::runtime_error("cannot write " + file.string());
+}
+
+std::vector<fs::path> FlatScenesIn(const fs::path& dir) {
+  std::vector<fs::path> files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+    if (entry.path().extension() == flat_scene::kSceneExtension) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  if (files.empty()) throw std::runtime_error("no " + std::string(flat_scene::kSceneExtension) + " scenes in " + dir.string());
+  return files;
+}
+
+// Global set-up, the property list, parameter set-up and About; false when
+// the property list disagrees with global set-up.
+bool RecordSetUp(const std::shared_ptr<const standalone::LoadedModule>& module, const fs::path& out) {
+  standalone::Session session(module);
+  const standalone::CommandResult global = session.GlobalSetup();
+  WriteText(out / "global.txt", test_host::GlobalSetupReport(global));
+
+  const std::vector<test_host::PiplProperty> pipl =
+      test_host::DecodePipl(test_host::ReadPiplResource(*module, test_host::kPiplResourceId));
+  WriteText(out / "pipl.txt", test_host::DescribePipl(pipl));
+  const std::vector<std::string> problems = test_host::CheckPiplAgainstGlobalSetup(pipl, global.out_data);
+  for (const std::string& problem : problems) std::cerr << "property list: " << problem << "\n";
+
+  const standalone::CommandResult params = session.ParamsSetup();
+  WriteText(out / "params.txt", test_host::ParamsSetupReport(params, session.params().definitions()));
+  WriteText(out / "about.txt", test_host::AboutReport(session.About()));
+  std::cout << "set-up recorded; property list " << (problems.empty() ? "agrees" : "DISAGREES")
+            << " with global set-up\n";
+  // Which stamping copy the module takes, told by the same two facts it
+  // reads, so that the log shows which copy made these frames.
+  const char* choice = std::getenv("ORBULET_STAMPING");
+  const bool avx2 = __builtin_cpu_supports("avx2");
+  std::cout << "processor " << (avx2 ? "has" : "lacks") << " AVX2, ORBULET_STAMPING="
+            << (choice ? choice : "(unset)") << ": stamping with the "
+            << (avx2 && !(choice && std::string(choice) == "baseline") ? "AVX2" : "baseline") << " copy\n";
+  return problems.empty();
+}
+
+// Every frame of the scene at every depth by both paths; false when the
+// module returned an error for any.
+bool RenderScene(const std::shared_ptr<const standalone::LoadedModule>& module, const fs::path& file,
+                 const fs::path& out) {
+  const flat_scene::FlatScene scene = flat_scene::ReadFlatScene(file);
+  const standalone::Composition composition = flat_scene::MakeComposition(scene);
+  standalone::Session session(module);
+  if (session.GlobalSetup().error != PF_Err_NONE || session.ParamsSetup().error != PF_Err_NONE) {
+    std::cerr << file.string() << ": the module failed its set-up\n";
+    return false;
+  }
+  flat_scene::ApplyParams(scene, session.params());
+  session.SetInputLayer(scene.layer.Clone());
+  session.SetComposition(&composition, 0);
+
+  bool ok = true;
+  const std::string name = file.stem().string();
+  for (const A_long frame : scene.frames) {
+    for (const standalone::Depth depth : test_host::kRenderDepths) {
+      for (const standalone::RenderPath path : test_host::kRenderPaths) {
+        standalone::RenderSettings settings = scene.render;
+        settings.depth = depth;
+        settings.path = path;
+        const auto start = std::chrono::steady_clock::now();
+        const standalone::FrameResult result =
+            session.RenderFrame(standalone::TimeOfFrame(frame, settings.rate), settings);
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const std::string base = test_host::RenderName(name, frame, depth, path);
+        if (result.error != PF_Err_NONE) {
+          std::cerr << base << ": the module returned error " << result.error << "\n";
+          ok = false;
+          continue;
+        }
+        if (result.leaked_worlds != 0) {
+          std::cerr << base << ": the module left " << result.leaked_worlds << " worlds undisposed\n";
+          ok = false;
+        }
+        const fs::path written = test_host::WriteFrame(out / base, result.frame);
+        char timing[32];
+        std::snprintf(timing, sizeof timing, " (%.1f ms)", ms);
+        std::cout << written.filename().string() << timing << "\n";
+      }
+    }
+  }
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::cerr << "usage: orbulet_windows_test_host MODULE SCENE_DIR OUT_DIR\n";
+    return 2;
+  }
+  try {
+    const fs::path out = argv[3];
+    fs::create_directories(out);
+    const auto module = std::make_shared<const standalone::LoadedModule>(argv[1]);
+    bool ok = RecordSetUp(module, out);
+    for (const fs::path& scene : FlatScenesIn(argv[2])) ok = RenderScene(module, scene, out) && ok;
+    return ok ? 0 : 1;
+  } catch (const std::exception& error) {
+    std::cerr << "orbulet_windows_test_host: " << error.what() << "\n";
+    return 1;
+  }
+}
