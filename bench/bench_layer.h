@@ -1,5 +1,6 @@
-// A 1920 x 1080 opaque input layer with some structure for the surface to
-// bend: red and green ramps across and down, a checker in blue.
+// Opaque input layers with some structure for the surface to bend: red and
+// green ramps across and down, a checker in blue. 1920 x 1080 unless a size
+// is given.
 #pragma once
 
 #include "standalone/core/host/owned_world.h"
@@ -9,18 +10,20 @@ namespace orbulet_bench {
 inline constexpr A_long kLayerWidth = 1920;
 inline constexpr A_long kLayerHeight = 1080;
 
-inline standalone::OwnedWorld HdLayer() {
+inline standalone::OwnedWorld Layer(A_long width, A_long height) {
   standalone::OwnedWorld layer =
-      standalone::OwnedWorld::Make(kLayerWidth, kLayerHeight, standalone::Depth::k8);
-  for (A_long y = 0; y < kLayerHeight; ++y) {
-    for (A_long x = 0; x < kLayerWidth; ++x) {
+      standalone::OwnedWorld::Make(width, height, standalone::Depth::k8);
+  for (A_long y = 0; y < height; ++y) {
+    for (A_long x = 0; x < width; ++x) {
       const bool checker = ((x / 64) + (y / 64)) % 2 == 0;
-      layer.Pixel8(x, y) = PF_Pixel{255, static_cast<A_u_char>(x * 255 / kLayerWidth),
-                                    static_cast<A_u_char>(y * 255 / kLayerHeight),
+      layer.Pixel8(x, y) = PF_Pixel{255, static_cast<A_u_char>(x * 255 / width),
+                                    static_cast<A_u_char>(y * 255 / height),
                                     static_cast<A_u_char>(checker ? 220 : 40)};
     }
   }
   return layer;
 }
+
+inline standalone::OwnedWorld HdLayer() { return Layer(kLayerWidth, kLayerHeight); }
 
 }  // namespace orbulet_bench

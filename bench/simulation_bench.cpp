@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "bench/bench_layer.h"
-#include "host/main_entry.h"
+#include "common/frame_values.h"
 #include "common/param_index.h"
 #include "common/samplers.h"
-#include "common/frame_values.h"
+#include "host/main_entry.h"
 #include "sim/simulate_particles.h"
 #include "sim/sine_table.h"
 #include "standalone/core/host/host.h"

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <map>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -214,10 +213,13 @@ std::string Describe(const SweepTarget& target, const Planned& plan) {
 void CheckFaultyRun(const SweepTarget& target, const Planned& plan, const Outcome& reference,
                     const Outcome& outcome, std::vector<std::string>& problems) {
   CheckCleanUp(outcome, problems);
-  const std::vector<CountedCall>& calls =
-      plan.sampling ? outcome.audit.sampling_calls : outcome.audit.host_calls;
-  if (static_cast<int>(calls.size()) < plan.call_number ||
-      calls[static_cast<std::size_t>(plan.call_number - 1)].name != plan.call) {
+  const std::vector<CountedCall>& calls = outcome.audit.host_calls;
+  const bool reached =
+      plan.sampling
+          ? outcome.audit.sampling_calls >= plan.call_number
+          : static_cast<int>(calls.size()) >= plan.call_number &&
+                calls[static_cast<std::size_t>(plan.call_number - 1)].name == plan.call;
+  if (!reached) {
     problems.push_back("the run never reached the planned call");
     return;
   }
@@ -314,9 +316,8 @@ SweepReport Sweep(const SweepTarget& target, const SweepLimits& limits) {
   }
   if (reference.output) report.visible_pixels = VisiblePixels(*reference.output);
   const std::vector<CountedCall>& host_calls = reference.audit.host_calls;
-  const std::vector<CountedCall>& sampling_calls = reference.audit.sampling_calls;
   report.host_calls = static_cast<int>(host_calls.size());
-  report.sampling_calls = static_cast<int>(sampling_calls.size());
+  report.sampling_calls = reference.audit.sampling_calls;
 
   const auto run = [&](const Planned& plan) {
     standalone::FaultPlan faults;
@@ -349,9 +350,8 @@ SweepReport Sweep(const SweepTarget& target, const SweepLimits& limits) {
     }
   }
   for (const int k : SpreadOver(report.sampling_calls, limits.sampling_calls)) {
-    const CountedCall& call = sampling_calls[static_cast<std::size_t>(k - 1)];
-    for (const FaultKind kind : kKinds) {
-      if ((call.ways & standalone::WaysOf(kind)) != 0) run({true, k, call.name, kind, kInjectedError});
+    for (const FaultKind kind : {FaultKind::kError, FaultKind::kErrorAfterWork}) {
+      run({true, k, "sample", kind, kInjectedError});
     }
   }
   return report;

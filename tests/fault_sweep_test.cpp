@@ -1,7 +1,8 @@
 // The module under the fault sweep (fault_sweep.h): every command a host
 // sends, over small scenes lit by the effect's light and by a composition's
-// lights, in draft and high quality and at half resolution.
-#include <cstdio>
+// lights, in draft and high quality, at half resolution, and one whose
+// particles never live (the render's early-out clear).
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -52,23 +53,42 @@ std::shared_ptr<standalone::Composition> SpotAndPointLights() {
   return composition;
 }
 
+struct ShortRender {
+  RenderPath path;
+  Depth depth;
+};
+
 struct Scene {
   const char* name;
   bool composition_lights;
   A_long quality;
   A_u_long downsample;
+  double longevity_seconds;  // 0: no particles live, the output is cleared
+  // The renders of the short sweep; the whole table has every path and depth.
+  std::vector<ShortRender> short_renders;
 };
 
-constexpr Scene kScenes[] = {
-    {"effect_light_high", false, PF_Quality_HI, 1},
-    {"composition_lights_draft", true, PF_Quality_LO, 1},
-    {"effect_light_draft_half", false, PF_Quality_LO, 2},
-};
+const std::vector<Scene>& Scenes() {
+  static const std::vector<Scene> kScenes = {
+      {"effect_light_high", false, PF_Quality_HI, 1, 2.0,
+       {{RenderPath::kPlain, Depth::k8}, {RenderPath::kPlain, Depth::k16},
+        {RenderPath::kPlain, Depth::kFloat}, {RenderPath::kSmart, Depth::k8},
+        {RenderPath::kSmart, Depth::k16}, {RenderPath::kSmart, Depth::kFloat}}},
+      {"composition_lights_draft", true, PF_Quality_LO, 1, 2.0,
+       {{RenderPath::kSmart, Depth::k8}, {RenderPath::kPlain, Depth::kFloat}}},
+      {"effect_light_draft_half", false, PF_Quality_LO, 2, 2.0,
+       {{RenderPath::kSmart, Depth::k16}, {RenderPath::kPlain, Depth::k8}}},
+      {"no_particles", false, PF_Quality_HI, 1, 0.0,
+       {{RenderPath::kPlain, Depth::k16}, {RenderPath::kSmart, Depth::kFloat}}},
+  };
+  return kScenes;
+}
 
 std::function<void(Session&)> Prepare(const Scene& scene) {
   std::shared_ptr<standalone::Composition> lights =
       scene.composition_lights ? SpotAndPointLights() : nullptr;
-  return [lights](Session& session) {
+  const double longevity = scene.longevity_seconds;
+  return [lights, longevity](Session& session) {
     ASSERT_EQ(session.ParamsSetup().error, PF_Err_NONE);
     session.SetInputLayer(Gradient());
     // Blobs that are born quickly and large enough to cover part of the
@@ -76,6 +96,7 @@ std::function<void(Session&)> Prepare(const Scene& scene) {
     session.params().SetValue(ParamIndexOf(session, "Birth Rate"), 4);
     session.params().SetValue(ParamIndexOf(session, "Blob Birth Size"), 0.6);
     session.params().SetValue(ParamIndexOf(session, "Blob Death Size"), 1.2);
+    session.params().SetValue(ParamIndexOf(session, "Longevity (sec)"), longevity);
     if (lights) {
       session.params().SetValue(ParamIndexOf(session, "Using"), 2);  // "AE Lights"
       session.SetComposition(lights.get(), 0);
@@ -115,20 +136,18 @@ std::string NameOf(const Row& row) {
 }
 
 std::vector<Row> Rows() {
+  const std::vector<Scene>& scenes = Scenes();
   std::vector<Row> rows;
   for (const SweptCommand command :
        {SweptCommand::kGlobalSetup, SweptCommand::kParamsSetup, SweptCommand::kAbout}) {
-    rows.push_back({&kScenes[0], command});
+    rows.push_back({&scenes[0], command});
   }
-  for (const Scene& scene : kScenes) {
-    const bool first_scene = &scene == &kScenes[0];
+  for (const Scene& scene : scenes) {
     for (const RenderPath path : {RenderPath::kPlain, RenderPath::kSmart}) {
       for (const Depth depth : {Depth::k8, Depth::k16, Depth::kFloat}) {
-        // Every depth and path in the first scene; one of each path in the
-        // others, at different depths.
         const bool short_sweep =
-            first_scene || (path == RenderPath::kSmart && depth == (&scene == &kScenes[1] ? Depth::k8 : Depth::k16)) ||
-            (path == RenderPath::kPlain && depth == (&scene == &kScenes[1] ? Depth::kFloat : Depth::k8));
+            std::any_of(scene.short_renders.begin(), scene.short_renders.end(),
+                        [&](const ShortRender& r) { return r.path == path && r.depth == depth; });
         rows.push_back({&scene, SweptCommand::kRender, path, depth, short_sweep});
       }
     }
@@ -170,10 +189,15 @@ class FaultSweepTest : public ::testing::TestWithParam<Row> {};
 TEST_P(FaultSweepTest, EveryFailingHostCallIsHandled) {
   const Row& row = GetParam();
   const SweepReport report = Sweep(TargetOf(row));
+  RecordProperty("host_calls", report.host_calls);
+  RecordProperty("sampling_calls", report.sampling_calls);
+  RecordProperty("runs", report.runs);
   for (const std::string& failure : report.failures) ADD_FAILURE() << failure;
-  if (row.command == SweptCommand::kRender) {
+  if (row.command == SweptCommand::kRender && row.scene->longevity_seconds > 0) {
     EXPECT_GT(report.visible_pixels, 0) << "the scene rendered no blob";
     EXPECT_GT(report.sampling_calls, 0) << "the pixel pass sampled nothing";
+  } else if (row.command == SweptCommand::kRender) {
+    EXPECT_EQ(report.visible_pixels, 0) << "the early out drew something";
   }
   if (row.command != SweptCommand::kGlobalSetup && row.command != SweptCommand::kAbout) {
     EXPECT_GT(report.runs, 0);

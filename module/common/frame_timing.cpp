@@ -1,6 +1,7 @@
 #include "common/frame_timing.h"
 
 #include "common/saturating_trunc.h"
+#include "common/units.h"
 
 namespace orbulet {
 
@@ -24,7 +25,7 @@ FrameTiming MakeFrameTiming(const PF_InData& in_data) {
       static_cast<int64_t>(in_data.current_time) - timing.frame_start);
 
   // A shutter angle of 0 means the host did not set one: a full frame.
-  double shutter_frames = in_data.shutter_angle / 65536.0;
+  double shutter_frames = in_data.shutter_angle / kFixedOne;
   if (shutter_frames == 0.0) shutter_frames = 1.0;
   timing.shutter = shutter_frames * in_data.time_step / step;
   timing.frame_fraction = timing.frame_offset / step;

@@ -41,6 +41,7 @@ FrameValues MakeFrameValues(const EffectCall& call, PixelDepth depth) {
     frame.w = frame.in_w;
     frame.h = frame.in_h;
   }
+  // h before w: every length derives from D, so its bits must not move.
   frame.diagonal = frame.maths.sqrt(frame.h * frame.h + frame.w * frame.w);
   frame.d200 = frame.diagonal / kRadiusUnitDivisor;
   frame.d30 = frame.diagonal / kSpeedUnitDivisor;

@@ -1,5 +1,7 @@
 #include "common/pixel_scale.h"
 
+#include "common/units.h"
+
 namespace orbulet {
 
 PixelScale MakePixelScale(const PF_InData& in_data) {
@@ -13,8 +15,8 @@ PixelScale MakePixelScale(const PF_InData& in_data) {
                       static_cast<double>(in_data.downsample_y.den);
   scale.to_working_x = 1.0 / scale.to_buffer_x;
   scale.to_working_y = 1.0 / scale.to_buffer_y;
-  scale.to_buffer_x_fixed = scale.to_buffer_x * 65536.0;
-  scale.to_buffer_y_fixed = scale.to_buffer_y * 65536.0;
+  scale.to_buffer_x_fixed = scale.to_buffer_x * kFixedOne;
+  scale.to_buffer_y_fixed = scale.to_buffer_y * kFixedOne;
   scale.stamp_to_buffer_x = scale.inverse_aspect *
                             (static_cast<double>(in_data.downsample_x.num) /
                              static_cast<double>(in_data.downsample_x.den));

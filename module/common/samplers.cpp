@@ -3,11 +3,13 @@
 #include <bit>
 #include <cstdint>
 
+#include "common/units.h"
+
 namespace orbulet {
 namespace {
 
-// 16.16 fixed point to double; the division by 2^16 is exact.
-constexpr double kFixedToDouble = 1.0 / 65536.0;
+// 16.16 fixed point to double; the scaling by 2^-16 is exact.
+constexpr double kFixedToDouble = 1.0 / kFixedOne;
 // 65536 * 360 / 512: raw 16.16 degrees to 1/512 of a turn.
 constexpr double kFixedDegreesPerSineStep = 46080.0;
 // The single-precision 1/255 that the 8-bit fall-back multiplies by; spelled

@@ -35,8 +35,6 @@ class SuiteCache {
 
   void Release();
 
-  const SPBasicSuite* basic() const { return basic_; }
-
  private:
   enum Slot : int {
     SLOT_PARAM_UTILS,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "common/effect_call.h"
 #include "common/host_error.h"
 #include "testing/fake_host.h"
@@ -48,23 +50,25 @@ TEST(SuiteCacheTest, EverySuiteIsAskedForUnderItsOwnNameAndVersion) {
   cache.Layer();
   cache.Light();
   cache.Stream();
-  const std::map<testing::SuiteKey, testing::SuiteUse> expected = {
-      {{"PF Param Utils Suite", 2}, {1, 0}},
-      {{"PF ColorParamSuite", 1}, {1, 0}},
-      {{"PF World Suite", 1}, {1, 0}},
-      {{"PF World Suite", 2}, {1, 0}},
-      {{"PF iterateFloat Suite", 1}, {1, 0}},
-      {{"PF Sampling8 Suite", 1}, {1, 0}},
-      {{"PF Sampling16 Suite", 1}, {1, 0}},
-      {{"PF SamplingFloat Suite", 1}, {1, 0}},
-      {{"AEGP PF Interface Suite", 1}, {1, 0}},
-      {{"AEGP Layer Suite", 5}, {1, 0}},
-      {{"AEGP Light Suite", 1}, {1, 0}},
-      {{"AEGP Stream Suite", 4}, {1, 0}},
+  const std::set<testing::SuiteKey> expected = {
+      {"PF Param Utils Suite", 2},
+      {"PF ColorParamSuite", 1},
+      {"PF World Suite", 1},
+      {"PF World Suite", 2},
+      {"PF iterateFloat Suite", 1},
+      {"PF Sampling8 Suite", 1},
+      {"PF Sampling16 Suite", 1},
+      {"PF SamplingFloat Suite", 1},
+      {"AEGP PF Interface Suite", 1},
+      {"AEGP Layer Suite", 5},
+      {"AEGP Light Suite", 1},
+      {"AEGP Stream Suite", 4},
   };
-  ASSERT_EQ(host.suite_use.size(), expected.size());
-  for (const auto& [key, use] : expected) {
-    EXPECT_EQ(host.suite_use[key].acquired, 1) << key.first << " " << key.second;
+  const standalone::SuiteCounts counts = host.suite_counts();
+  ASSERT_EQ(counts.size(), expected.size());
+  for (const testing::SuiteKey& key : expected) {
+    EXPECT_EQ(host.UseOf(key.first, key.second).acquired, 1)
+        << key.first << " " << key.second;
   }
   cache.Release();
   EXPECT_TRUE(host.SuitesBalanced());

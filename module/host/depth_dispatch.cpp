@@ -1,5 +1,8 @@
 #include "host/depth_dispatch.h"
 
+#include <optional>
+
+#include "common/depth_traits.h"
 #include "common/host_error.h"
 #include "common/suite_cache.h"
 #include "sim/render_frame.h"
@@ -30,16 +33,9 @@ PF_PixelFormat QueryPixelFormat(EffectCall& call) {
 }
 
 PF_Err DispatchDepth(EffectCall& call) {
-  switch (QueryPixelFormat(call)) {
-    case PF_PixelFormat_ARGB128:
-      return RenderFrameFloat(call);
-    case PF_PixelFormat_ARGB64:
-      return RenderFrame16(call);
-    case PF_PixelFormat_ARGB32:
-      return RenderFrame8(call);
-    default:
-      return PF_Err_BAD_CALLBACK_PARAM;
-  }
+  const std::optional<PixelDepth> depth = DepthOfFormat(QueryPixelFormat(call));
+  if (!depth) return PF_Err_BAD_CALLBACK_PARAM;
+  return RenderFrame(call, *depth);
 }
 
 }  // namespace orbulet

@@ -1,12 +1,12 @@
 // Choice of the render driver by the output world's pixel format.
 #pragma once
 
-#include "effect_api.h"
 #include "common/effect_call.h"
+#include "effect_api.h"
 
 namespace orbulet {
 
-// RenderFrameFloat, RenderFrame16 or RenderFrame8 by QueryPixelFormat;
+// RenderFrame at the depth of the format QueryPixelFormat gives;
 // PF_Err_BAD_CALLBACK_PARAM for any other format.
 PF_Err DispatchDepth(EffectCall& call);
 

@@ -1,13 +1,9 @@
 #include "host/light_params_ui.h"
 
-#include "common/samplers.h"
+#include "common/light_choices.h"
 
 namespace orbulet {
 namespace {
-
-// Popup choices of "Using" and "Light Type", counted from 1.
-constexpr A_long kUsingEffectLight = 1;
-constexpr A_long kDistantLight = 1;
 
 // Kinds whose controls have no twirly to collapse.
 bool HasNoTwirly(PF_ParamType kind) {
@@ -65,25 +61,12 @@ PF_Err UpdateLightParamsUI(EffectCall& call) {
   EnableParam(call, PARAM_LIGHT_HEIGHT);
   // A distant light has a direction and no position; a point light the
   // reverse.
-  if (type_choice == kDistantLight) {
+  if (type_choice == kLightTypeDistant) {
     DisableParam(call, PARAM_LIGHT_POSITION);
     return EnableParam(call, PARAM_LIGHT_DIRECTION);
   }
   EnableParam(call, PARAM_LIGHT_POSITION);
   return DisableParam(call, PARAM_LIGHT_DIRECTION);
-}
-
-PF_Err QueryDynamicFlags(EffectCall& call) {
-  const PF_InData* in_data = call.in_data;
-  const A_long using_choice =
-      SampleInt(in_data, PARAM_LIGHT_USING, in_data->current_time,
-                in_data->time_step, in_data->time_scale);
-  if (using_choice == kUsingEffectLight) {
-    call.out_data->out_flags2 &= ~PF_OutFlag2_I_USE_3D_LIGHTS;
-  } else {
-    call.out_data->out_flags2 |= PF_OutFlag2_I_USE_3D_LIGHTS;
-  }
-  return PF_Err_NONE;
 }
 
 }  // namespace orbulet

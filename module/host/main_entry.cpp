@@ -6,13 +6,14 @@
 
 #include <new>
 
+#include "common/effect_call.h"
+#include "common/host_error.h"
+#include "common/param_index.h"
 #include "host/about.h"
 #include "host/depth_dispatch.h"
-#include "common/effect_call.h"
+#include "host/dynamic_flags.h"
 #include "host/global_setup.h"
-#include "common/host_error.h"
 #include "host/light_params_ui.h"
-#include "common/param_index.h"
 #include "host/param_set.h"
 #include "host/smart_render.h"
 

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "common/param_index.h"
+#include "sim/animation_modes.h"
 
 namespace orbulet {
 namespace {
@@ -42,11 +43,8 @@ constexpr char kMaterialOpacityName[] = "Material Opacity";
 // A group end has no name of its own.
 constexpr char kGroupEndName[] = "";
 
-// Popup entries; "(-" draws a separator line that still takes a choice number.
-constexpr char kAnimationChoices[] =
-    "Explosive|Fractal Explosive|Twirl|Twirly|Vortex|Fire|(-|Direction|"
-    "Direction Normalized|Bi-Directional|Bi-Directional Normalized|(-|Jet|"
-    "Jet Sideways";
+// Popup entries; "(-" draws a separator line that still takes a choice
+// number. The Animation popup's entries come from the animation mode table.
 constexpr char kInfluenceMapChoices[] =
     "Blob out|Blob in|Blob in & out|Blob out sharp|Constant Blobs";
 constexpr char kLightUsingChoices[] = "Effect Light|AE Lights";
@@ -143,7 +141,8 @@ constexpr ParamBlueprint kParams[] = {
                 Fix(1), 0, 2),
     FixedSlider(PARAM_EXTRA, kExtraName, 10, Fix(-1024), Fix(1024), 0, Fix(2),
                 Fix(1), 1),
-    Popup(PARAM_ANIMATION, kAnimationName, 11, kAnimationChoices, 14, 1),
+    Popup(PARAM_ANIMATION, kAnimationName, 11, kAnimationPopupText.data(),
+          kAnimationModeCount, 1),
     FixedSlider(PARAM_BLOB_INFLUENCE, kBlobInfluenceName, 12, 0, Fix(1), 0,
                 Fix(1), Fix(1), 1, 0, PF_ValueDisplayFlag_PERCENT),
     Popup(PARAM_INFLUENCE_MAP, kInfluenceMapName, 13, kInfluenceMapChoices, 5,

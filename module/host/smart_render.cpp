@@ -1,9 +1,8 @@
 #include "host/smart_render.h"
 
-#include <algorithm>
-
-#include "host/depth_dispatch.h"
 #include "common/param_index.h"
+#include "host/clip_rect.h"
+#include "host/depth_dispatch.h"
 
 namespace orbulet {
 namespace {
@@ -26,21 +25,6 @@ PF_Err CheckoutInput(const PF_InData* in_data, PF_PreRenderExtra& extra,
 }
 
 }  // namespace
-
-bool IsEmptyRect(const PF_LRect& rect) {
-  return rect.left >= rect.right || rect.top >= rect.bottom;
-}
-
-void ClipRect(const PF_LRect& bounds, PF_LRect& rect) {
-  if (IsEmptyRect(bounds)) {
-    rect = bounds;
-    return;
-  }
-  rect.left = std::clamp(rect.left, bounds.left, bounds.right);
-  rect.right = std::clamp(rect.right, bounds.left, bounds.right);
-  rect.top = std::clamp(rect.top, bounds.top, bounds.bottom);
-  rect.bottom = std::clamp(rect.bottom, bounds.top, bounds.bottom);
-}
 
 PF_Err PreRender(EffectCall& call, PF_PreRenderExtra& extra) {
   PF_RenderRequest request = extra.input->output_request;

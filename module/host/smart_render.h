@@ -4,8 +4,8 @@
 // worlds out and hands them to the depth dispatch.
 #pragma once
 
-#include "effect_api.h"
 #include "common/effect_call.h"
+#include "effect_api.h"
 
 namespace orbulet {
 
@@ -16,11 +16,5 @@ PF_Err PreRender(EffectCall& call, PF_PreRenderExtra& extra);
 // Checks out input (id 0) and output; an empty request clears the output,
 // an input or output without pixels leaves it untouched.
 PF_Err SmartRender(EffectCall& call, PF_SmartRenderExtra& extra);
-
-// Moves each edge of rect into bounds; an empty bounds replaces rect. A
-// rectangle outside bounds ends empty on the nearest edge.
-void ClipRect(const PF_LRect& bounds, PF_LRect& rect);
-
-bool IsEmptyRect(const PF_LRect& rect);
 
 }  // namespace orbulet

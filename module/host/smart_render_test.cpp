@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "host/depth_dispatch.h"
 #include "common/host_error.h"
 #include "common/param_index.h"
+#include "host/clip_rect.h"
+#include "host/depth_dispatch.h"
 #include "testing/fake_host.h"
 
 namespace orbulet {

@@ -2,19 +2,15 @@
 
 #include <cmath>
 
+#include "common/depth_traits.h"
+#include "common/light_choices.h"
 #include "common/param_index.h"
 #include "common/samplers.h"
 #include "common/units.h"
-#include "light/host_lights.h"
 
 namespace orbulet {
 
 namespace {
-
-// Choices of the Using popup.
-constexpr A_long kUsingEffectLight = 1;
-// Choices of the Light Type popup; any other value gives a distant light.
-constexpr A_long kLightTypePoint = 2;
 
 // Light Direction is a compass angle: 0 degrees above the layer (negative y),
 // growing clockwise; Height tilts it out of the layer plane toward the
@@ -32,45 +28,7 @@ Vector3 EffectLightDirection(const HostMaths& maths, double direction_deg,
   return v;
 }
 
-// The light's colour: each channel of the sampled colour times `factor`.
-template <typename Pixel>
-RgbColor ScaledColor(const Pixel& color, double factor) {
-  return {color.red * factor, color.green * factor, color.blue * factor};
-}
-
 }  // namespace
-
-void SetUpFrameLighting(EffectCall& call, const FrameValues& frame,
-                        std::unique_ptr<LightingModel>& model) {
-  const PF_InData* in_data = call.in_data;
-  const FrameTiming& timing = frame.timing;
-  auto fixed = [&](ParamIndex index) {
-    return SampleFixed(in_data, index, timing.current_time, timing.time_step,
-                       timing.time_scale);
-  };
-  const double ambient = fixed(PARAM_AMBIENT);
-  const double diffuse = fixed(PARAM_DIFFUSE);
-  const double specular = fixed(PARAM_SPECULAR);
-  const double roughness = fixed(PARAM_ROUGHNESS);
-  const double metal = fixed(PARAM_METAL);
-  model = std::make_unique<LightingModel>(
-      frame.maths, ambient * kPercent, diffuse * kPercent, specular * kPercent,
-      metal * kPercent, 1.0 / roughness);
-
-  // Light positions, like the particles, are measured from the output
-  // buffer's first pixel.
-  model->SetPositionOffset(-(call.output->origin_x * frame.scale.to_working_x),
-                           -(call.output->origin_y * frame.scale.to_working_y));
-
-  const A_long using_choice =
-      SampleInt(in_data, PARAM_LIGHT_USING, timing.current_time,
-                timing.time_step, timing.time_scale);
-  if (using_choice != kUsingEffectLight &&
-      GatherHostLights(call, *model, timing.current_time, timing.time_scale)) {
-    return;
-  }
-  BuildEffectLight(call, frame, *model);
-}
 
 void BuildEffectLight(EffectCall& call, const FrameValues& frame,
                       LightingModel& model) {
@@ -103,25 +61,10 @@ void BuildEffectLight(EffectCall& call, const FrameValues& frame,
                            where.y * frame.scale.to_working_y,
                            (frame.h + frame.w) * height * 0.5};
 
-  // Float channels already run from 0 to 1; integer ones are also scaled by
-  // one over their full value.
-  switch (frame.depth) {
-    case PixelDepth::DEPTH_FLOAT:
-      light.color = ScaledColor(
-          SampleColorFloat(call, PARAM_LIGHT_COLOR, time, step, scale),
-          intensity);
-      break;
-    case PixelDepth::DEPTH_16:
-      light.color = ScaledColor(
-          SampleColor16(call, PARAM_LIGHT_COLOR, time, step, scale),
-          intensity * kPerChannel16);
-      break;
-    case PixelDepth::DEPTH_8:
-      light.color = ScaledColor(
-          SampleColor8(in_data, PARAM_LIGHT_COLOR, time, step, scale),
-          intensity * kPerChannel8);
-      break;
-  }
+  light.color = WithDepth(frame.depth, [&](auto traits) {
+    return traits.LightColor(call, PARAM_LIGHT_COLOR, time, step, scale,
+                             intensity);
+  });
   model.AddLight(light);
 }
 

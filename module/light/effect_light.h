@@ -1,20 +1,11 @@
-// The frame's lighting set-up: the material from the Shading parameters and
-// either the composition's lights or the effect's own light.
+// The effect's own light, from the Light parameters.
 #pragma once
 
-#include <memory>
-
 #include "common/effect_call.h"
-#include "light/lighting_model.h"
 #include "common/frame_values.h"
+#include "light/lighting_model.h"
 
 namespace orbulet {
-
-// Builds the model into `model` (the SurfaceContext's slot) right after its
-// construction, so that it is released with the context if anything later
-// raises; then sets the position offset and adds the lights.
-void SetUpFrameLighting(EffectCall& call, const FrameValues& frame,
-                        std::unique_ptr<LightingModel>& model);
 
 // The white ambient light plus one distant or point light from the Light
 // parameters.

@@ -1,4 +1,4 @@
-#include "light/effect_light.h"
+#include "light/frame_lighting.h"
 
 #include <cmath>
 #include <memory>
@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "host/main_entry.h"
-#include "common/param_index.h"
-#include "testing/pixel_depth_of.h"
 #include "common/frame_values.h"
+#include "common/param_index.h"
+#include "host/main_entry.h"
 #include "standalone/core/host/host.h"
+#include "testing/pixel_depth_of.h"
 
 namespace orbulet {
 namespace {

@@ -1,8 +1,8 @@
 // The composition's light layers, offered to the frame's lighting model.
 #pragma once
 
-#include "effect_api.h"
 #include "common/effect_call.h"
+#include "effect_api.h"
 #include "light/lighting_model.h"
 
 namespace orbulet {

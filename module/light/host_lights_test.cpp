@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "host/main_entry.h"
+#include "common/frame_values.h"
 #include "common/param_index.h"
 #include "common/pixel_depth.h"
-#include "light/effect_light.h"
-#include "common/frame_values.h"
+#include "host/main_entry.h"
+#include "light/frame_lighting.h"
 #include "standalone/core/composition/composition.h"
 #include "standalone/core/host/host.h"
 

@@ -22,6 +22,8 @@ struct LightSums {
   RgbColor specular;
 };
 
+// Summed x and y first, then z: like every expression of the shading, in a
+// fixed order, so that a frame's pixels are the same to the last bit.
 double Dot(const Vector3& a, const Vector3& b) {
   return (a.x * b.x + a.y * b.y) + a.z * b.z;
 }
@@ -40,9 +42,8 @@ LightingModel::LightingModel(const HostMaths& maths, double ambient,
                              : specular_exponent),
       maths_(maths) {}
 
-void LightingModel::SetPositionOffset(double x, double y) {
-  offset_x_ = x;
-  offset_y_ = y;
+void LightingModel::SetPositionOffset(const Point& offset) {
+  offset_ = offset;
 }
 
 void LightingModel::AddAmbientLight(const RgbColor& color) {
@@ -75,8 +76,8 @@ void LightingModel::AddLight(const LightDescriptor& light) {
                     specular_ * ClampedBelowZero(color.green),
                     specular_ * ClampedBelowZero(color.blue)};
   entry.direction = light.direction;
-  entry.position = Vector3{light.position.x + offset_x_,
-                           light.position.y + offset_y_, light.position.z};
+  entry.position = Vector3{light.position.x + offset_.x,
+                           light.position.y + offset_.y, light.position.z};
   entry.cone_outer_cos = light.cone_outer_cos;
   entry.cone_inner_cos = light.cone_inner_cos;
   ++light_count_;

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "common/host_maths.h"
+#include "common/point.h"
 #include "common/rgb_color.h"
 
 namespace orbulet {
@@ -58,7 +59,7 @@ class LightingModel {
   LightingModel(const HostMaths& maths, double ambient, double diffuse,
                 double specular, double metal, double specular_exponent);
 
-  void SetPositionOffset(double x, double y);
+  void SetPositionOffset(const Point& offset);
   void AddAmbientLight(const RgbColor& color);
   void AddLight(const LightDescriptor& light);
   ShadeColor ShadeSurfacePoint(const ShadeColor& surface, const Vector3& normal,
@@ -84,7 +85,7 @@ class LightingModel {
   bool ambient_seen_ = false;
   uint16_t light_count_ = 0;
   uint16_t offer_count_ = 0;
-  double offset_x_ = 0, offset_y_ = 0;
+  Point offset_{};
 };
 
 }  // namespace orbulet

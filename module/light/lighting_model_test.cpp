@@ -81,7 +81,7 @@ TEST_F(LightingModelTest, AddLightPremultipliesAndOffsetsPositions) {
   before.color.red = 1.0;
   before.position = {10.0, 20.0, 30.0};
   model.AddLight(before);
-  model.SetPositionOffset(-4.0, 6.0);
+  model.SetPositionOffset({-4.0, 6.0});
 
   LightDescriptor spot{};
   spot.kind = LIGHT_SPOT;

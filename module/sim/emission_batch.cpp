@@ -2,8 +2,9 @@
 
 #include "common/param_index.h"
 #include "common/samplers.h"
-#include "sim/animation_mode.h"
 #include "common/saturating_trunc.h"
+#include "sim/animation_modes.h"
+#include "sim/influence_map.h"
 
 namespace orbulet {
 namespace {
@@ -14,12 +15,6 @@ constexpr double kVelocityPerD30 = 0.25;
 constexpr double kResistanceScale = 0.1;
 // Blob sizes are in tenths of the diagonal: D/30 * 3.
 constexpr double kBlobSizePerD30 = 3.0;
-
-// Draws as fractions: 15 bits onto [-1, 1), [0, 512), [0, 1), [0, 0.5).
-constexpr double kToSigned = 1.0 / 16384.0;
-constexpr double kToAngle = 1.0 / 64.0;
-constexpr double kToUnit = 1.0 / 32768.0;
-constexpr double kToHalf = 1.0 / 65536.0;
 
 // 32-bit wrap-around arithmetic without signed overflow.
 int32_t WrapSub(int32_t a, int64_t b) {
@@ -105,7 +100,10 @@ void ReadBatchParameters(const PF_InData* in_data, const FrameValues& frame,
 }
 
 bool PrepareBatch(const FrameValues& frame, EmissionBatch& batch) {
-  if (batch.mode == ANIMATION_FRACTAL_EXPLOSIVE) batch.fractal.Build(-batch.d0);
+  const AnimationModeRow* mode = FindAnimationMode(batch.mode);
+  if (mode != nullptr && mode->preparation == BatchPreparation::kFractalTable) {
+    batch.fractal.Build(-batch.d0);
+  }
 
   batch.a30 = batch.age * frame.ts30;
   batch.o30 = batch.a30 - 2.0 * frame.ts30 * frame.timing.shutter;
@@ -124,37 +122,6 @@ bool PrepareBatch(const FrameValues& frame, EmissionBatch& batch) {
   batch.strength =
       LifeCurve(batch.influence_map, batch.life_fraction) * batch.influence;
   return batch.strength > 0.0;
-}
-
-bool DrawParticle(ParticleRandom& random, const EmissionBatch& batch,
-                  double index, Particle& particle) {
-  // One candidate in four passes the first test.
-  if ((random.Next() & 3) != 3) return false;
-  const double q = index / batch.count;
-  particle.batch_fraction = q;
-  particle.disk_x = random.Next() * kToSigned - 1.0;
-  particle.disk_y = random.Next() * kToSigned - 1.0;
-  if (particle.disk_x * particle.disk_x + particle.disk_y * particle.disk_y >
-      1.0) {
-    return false;
-  }
-  particle.spread = random.Next() * kToSigned - 1.0;
-  particle.side = random.Next() * kToSigned - 1.0;
-  const double a = random.Next() * kToAngle;
-  particle.speed = random.Next() * kToUnit;
-  particle.size_jitter = random.Next() * kToHalf;
-  particle.phase = random.Next() * kToAngle;
-
-  const Point& p0 = batch.p0;
-  const Point& p1 = batch.p1;
-  const Point& p2 = batch.p2;
-  particle.emit_x = p0.x + (p1.x - p0.x) * q + particle.disk_x * batch.radius_x;
-  particle.emit_y = p0.y + (p1.y - p0.y) * q + particle.disk_y * batch.radius_y;
-  particle.direction = batch.d0 + (batch.d1 - batch.d0) * q;
-  particle.angle = a + particle.direction;
-  particle.drift_x = (1.0 - q) * p0.x + (2.0 * q - 1.0) * p1.x - q * p2.x;
-  particle.drift_y = (1.0 - q) * p0.y + (2.0 * q - 1.0) * p1.y - q * p2.y;
-  return true;
 }
 
 }  // namespace orbulet

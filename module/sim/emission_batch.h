@@ -1,6 +1,5 @@
 // One batch of particles: those born during one local frame of the last
-// lifetime, with the parameters read at the batch's birth time, and the
-// transient values of the one particle being placed.
+// lifetime, with the parameters read at the batch's birth time.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +8,6 @@
 #include "common/point.h"
 #include "effect_api.h"
 #include "sim/fractal_table.h"
-#include "sim/particle_random.h"
 
 namespace orbulet {
 
@@ -43,21 +41,7 @@ struct EmissionBatch {
   double tc, to, gc, go;  // resisted times and gravity terms (not high quality)
   double blob_size;
   double strength;
-  FractalTable fractal;  // filled only in Fractal Explosive
-};
-
-struct Particle {
-  double batch_fraction;  // Q in [0, 1)
-  double disk_x, disk_y;  // in the unit disk
-  double spread;          // [-1, 1)
-  double side;            // [-1, 1)
-  double angle;           // [0, 512) + direction
-  double speed;           // [0, 1)
-  double size_jitter;     // [0, 0.5)
-  double phase;           // [0, 512)
-  double emit_x, emit_y;
-  double direction;
-  double drift_x, drift_y;
+  FractalTable fractal;  // filled only for a mode that prepares it
 };
 
 // Age, life fraction, birth time and seed of batch l.
@@ -71,11 +55,5 @@ void ReadBatchParameters(const PF_InData* in_data, const FrameValues& frame,
 // Fractal table, ages, the non-high-quality forces, blob size and strength.
 // False when the strength is not positive: the batch is skipped.
 bool PrepareBatch(const FrameValues& frame, EmissionBatch& batch);
-
-// Candidate `index` of the batch: one draw when its first test fails, three
-// when its disk point falls outside the unit circle, nine when it is born.
-// True, with the particle filled, when it is born.
-bool DrawParticle(ParticleRandom& random, const EmissionBatch& batch,
-                  double index, Particle& particle);
 
 }  // namespace orbulet

@@ -4,6 +4,7 @@
 
 #include "sim/blob_sink.h"
 #include "sim/emission_batch.h"
+#include "sim/particle.h"
 #include "sim/sine_table.h"
 
 namespace orbulet {

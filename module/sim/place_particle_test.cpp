@@ -5,17 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
-#include "sim/animation_mode.h"
-#include "testing/c_library_maths.h"
-#include "testing/capture_sink.h"
+#include "sim/animation_modes.h"
+#include "sim/draw_particle.h"
 #include "sim/emission_batch.h"
 #include "sim/fractal_table.h"
 #include "sim/particle_random.h"
+#include "testing/c_library_maths.h"
+#include "testing/capture_sink.h"
 
 namespace orbulet {
 namespace {
+
+using testing::CaptureSink;
+using testing::Stamp;
 
 TEST(ParticleRandomTest, IsTheAnsiSampleGenerator) {
   ParticleRandom random(1);
@@ -77,15 +82,15 @@ TEST(DrawParticleTest, EmissionFollowsTheProducerPathAndDirection) {
     ++born;
     const double q = i / 10.0;
     EXPECT_DOUBLE_EQ(p.batch_fraction, q);
-    EXPECT_DOUBLE_EQ(p.emit_x, 100 - 10 * q);
-    EXPECT_DOUBLE_EQ(p.emit_y, 50);
+    EXPECT_DOUBLE_EQ(p.emit.x, 100 - 10 * q);
+    EXPECT_DOUBLE_EQ(p.emit.y, 50);
     EXPECT_DOUBLE_EQ(p.direction, -64 + 32 * q);
     EXPECT_GE(p.angle - p.direction, 0.0);
     EXPECT_LT(p.angle - p.direction, 512.0);
     // The producer moved 10 per frame, then 20: drift blends the two.
-    EXPECT_NEAR(p.drift_x, (1 - q) * 10 + q * 20, 1e-12);
-    EXPECT_EQ(p.drift_y, 0.0);
-    EXPECT_LE(p.disk_x * p.disk_x + p.disk_y * p.disk_y, 1.0);
+    EXPECT_NEAR(p.drift.x, (1 - q) * 10 + q * 20, 1e-12);
+    EXPECT_EQ(p.drift.y, 0.0);
+    EXPECT_LE(p.disk.x * p.disk.x + p.disk.y * p.disk.y, 1.0);
   }
   EXPECT_GT(born, 0);
 }
@@ -141,8 +146,8 @@ class PlaceParticleTest : public ::testing::Test {
     batch_.velocity = 2;
     batch_.strength = 0.5;
     batch_.blob_size = 20;
-    particle_.emit_x = 100;
-    particle_.emit_y = 200;
+    particle_.emit.x = 100;
+    particle_.emit.y = 200;
     particle_.speed = 0.5;
     particle_.angle = 40;
     particle_.size_jitter = 0.25;
@@ -238,6 +243,202 @@ TEST_F(PlaceParticleTest, ModesWithoutARuleStampNothing) {
   for (int mode : {0, 7, 12, 15}) {
     batch_.mode = mode;
     EXPECT_TRUE(Place().empty()) << mode;
+  }
+}
+
+// Each motion rule on one particle, its position worked out by hand from the
+// rule. The sines come from the C library's sin: angles that are multiples
+// of 128 (a quarter turn) read 0 or 1 up to 1e-9, 64 reads sqrt(1/2).
+class MotionRuleTest : public ::testing::Test {
+ protected:
+  static constexpr double kTolerance = 1e-8;
+  static constexpr double kHalfRoot = 0.70710678118654752;  // sqrt(1/2)
+
+  MotionRuleTest() : sines_(testing::CLibraryMaths()) {
+    // Low quality: the batch's own times and gravity terms are used.
+    batch_.tc = 2;
+    batch_.to = 1;
+    batch_.gc = 0.5;
+    batch_.go = 0.25;
+    batch_.velocity = 2;
+    batch_.strength = 0.5;
+    batch_.blob_size = 20;
+    particle_.emit.x = 100;
+    particle_.emit.y = 200;
+    particle_.speed = 0.5;
+    particle_.size_jitter = 0.25;
+  }
+  // The one stamp of the particle in `mode`.
+  Stamp PlaceIn(int mode) {
+    batch_.mode = mode;
+    CaptureSink sink;
+    PlaceParticle(particle_, batch_, sines_, false, sink);
+    EXPECT_EQ(sink.stamps.size(), 1u);
+    return sink.stamps.empty() ? Stamp{} : sink.stamps[0];
+  }
+  static void ExpectAt(const Point& p, double x, double y) {
+    EXPECT_NEAR(p.x, x, kTolerance);
+    EXPECT_NEAR(p.y, y, kTolerance);
+  }
+
+  SineTable sines_;
+  EmissionBatch batch_{};
+  Particle particle_{};
+};
+
+TEST_F(MotionRuleTest, ExplosiveAlongTheAngleAtSpeedTimesVelocity) {
+  particle_.angle = 128;  // a quarter turn: straight right
+  // v = 0.5 * 2 = 1 along x; y falls by the gravity terms alone.
+  const Stamp s = PlaceIn(ANIMATION_EXPLOSIVE);
+  ExpectAt(s.a, 100 + 1 * 2, 200 + 0.5);
+  ExpectAt(s.b, 100 + 1 * 1, 200 + 0.25);
+  EXPECT_EQ(s.strength, 0.5);
+  EXPECT_EQ(s.radius, 15.0);  // (0.25 + 0.5) * 20
+}
+
+TEST_F(MotionRuleTest, FractalExplosiveAtExtraTwoTakesTheProfileAlone) {
+  particle_.angle = 128;
+  batch_.extra = 2;  // e = 1: the particle's own speed drops out
+  batch_.fractal.Build(0.0);
+  // Speed = profile at angle / 2 = entry 64 / 32768, times Velocity 2.
+  const double v = batch_.fractal.entry(64) / 32768.0 * 2;
+  const Stamp s = PlaceIn(ANIMATION_FRACTAL_EXPLOSIVE);
+  ExpectAt(s.a, 100 + v * 2, 200 + 0.5);
+  ExpectAt(s.b, 100 + v * 1, 200 + 0.25);
+}
+
+TEST_F(MotionRuleTest, TwirlTurnsByDirectionTimesAgeOverSixteen) {
+  particle_.direction = 1024;
+  // Extra 0: the turn is 1024 * t / 16, 128 now and 64 at the shutter's
+  // opening; the path runs at 0.5 * 2 = 1 per 1/30 second.
+  const Stamp s = PlaceIn(ANIMATION_TWIRL);
+  ExpectAt(s.a, 100 + 1 * 2, 200 + 0.5);
+  ExpectAt(s.b, 100 + kHalfRoot, 200 + 0.25 + kHalfRoot);
+}
+
+TEST_F(MotionRuleTest, TwirlyTurnsBySpeedTimesTheTwirlsTurn) {
+  particle_.direction = 2048;  // times speed 0.5: Twirl's 1024 above
+  const Stamp s = PlaceIn(ANIMATION_TWIRLY);
+  ExpectAt(s.a, 100 + 1 * 2, 200 + 0.5);
+  ExpectAt(s.b, 100 + kHalfRoot, 200 + 0.25 + kHalfRoot);
+}
+
+TEST_F(MotionRuleTest, VortexSpiralsUpAndSwingsByGravity) {
+  particle_.direction = 512;  // over divisor 8: turn 128 now, 64 at opening
+  // Rise (0.5 + 8) * 2 / 16 = 1.0625 per 1/30 second; swing 2 * gc.
+  const Stamp s = PlaceIn(ANIMATION_VORTEX);
+  ExpectAt(s.a, 100 + 2 * 0.5 * 1, 200 - 1.0625 * 2);
+  ExpectAt(s.b, 100 + 2 * 0.25 * kHalfRoot, 200 - 1.0625 * 1);
+}
+
+TEST_F(MotionRuleTest, FireRisesAndWobbles) {
+  particle_.direction = 2360;  // wobble rate 2360 / 20 + 10 = 128
+  batch_.extra_span = 1024;
+  // Wobble phase 256 now (sine 0), 128 at opening (sine 1); amplitude
+  // (0.5 + 1) * 1024 / 512 = 3. Angle 0: no sideways drift, rise
+  // (1 + 0.5) * 2 / 8 = 0.375; gravity lifts.
+  const Stamp s = PlaceIn(ANIMATION_FIRE);
+  ExpectAt(s.a, 100 + 0 * 3 * 2, 200 - 0.375 * 2 - 0.5);
+  ExpectAt(s.b, 100 + 1 * 3 * 1, 200 - 0.375 * 1 - 0.25);
+}
+
+TEST_F(MotionRuleTest, DirectionModesAlongTheSpreadDirection) {
+  // Spread 0.5 * Extra 1 * 128 + Direction -192 + 256 = 128: straight right.
+  particle_.spread = 0.5;
+  particle_.direction = -192;
+  batch_.extra = 1;
+  const struct {
+    int mode;
+    double side;
+    double velocity;  // per 1/30 second along x
+  } cases[] = {
+      {ANIMATION_DIRECTION, -0.5, 0.5 * 2},
+      {ANIMATION_DIRECTION_NORMALIZED, -0.5, 2},  // Velocity, not speed
+      {ANIMATION_BI_DIRECTIONAL, 0.5, 0.5 * 2},
+      {ANIMATION_BI_DIRECTIONAL, -0.5, -0.5 * 2},  // the other way
+      {ANIMATION_BI_DIRECTIONAL_NORMALIZED, -0.5, -2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.mode << " side " << c.side);
+    particle_.side = c.side;
+    const Stamp s = PlaceIn(c.mode);
+    ExpectAt(s.a, 100 + c.velocity * 2, 200 + 0.5);
+    ExpectAt(s.b, 100 + c.velocity * 1, 200 + 0.25);
+  }
+}
+
+TEST_F(MotionRuleTest, JetLeavesAgainstAMovingProducer) {
+  // A producer moving (10, 4) per frame: every particle's drift is that
+  // motion, whatever its place in the batch.
+  EmissionBatch batch{};
+  batch.count = 40;
+  batch.p0 = {100, 50};
+  batch.p1 = {90, 46};  // one frame earlier
+  batch.p2 = {80, 42};  // two frames earlier
+  batch.mode = ANIMATION_JET;
+  batch.tc = 2;
+  batch.to = 1;
+  batch.velocity = 2;
+  batch.blob_size = 20;
+  batch.strength = 0.5;
+  ParticleRandom random(5);
+  int placed = 0;
+  for (int i = 0; i < 40; ++i) {
+    Particle p;
+    if (!DrawParticle(random, batch, i, p)) continue;
+    CaptureSink sink;
+    PlaceParticle(p, batch, sines_, false, sink);
+    ASSERT_EQ(sink.stamps.size(), 1u);
+    // Extra 0, no scatter: (speed - 1.5) / 16 of the drift, times Velocity.
+    const double k = (p.speed - 1.5) / 16 * 2;
+    const double q = i / 40.0;
+    const Point emitted{100 - 10 * q, 50 - 4 * q};
+    ExpectAt(sink.stamps[0].a, emitted.x + k * 10 * 2, emitted.y + k * 4 * 2);
+    ExpectAt(sink.stamps[0].b, emitted.x + k * 10 * 1, emitted.y + k * 4 * 1);
+    // Every speed is below 1.5: the jet goes back along the producer's path.
+    EXPECT_LT(sink.stamps[0].a.x, emitted.x);
+    ++placed;
+  }
+  EXPECT_GT(placed, 0);
+}
+
+TEST_F(MotionRuleTest, JetScatterAddsAlongTheAngle) {
+  particle_.drift.x = 10;
+  particle_.drift.y = 4;
+  batch_.extra = 1;  // scatter 0.5 * 1 / 4 = 0.125 along angle 0 (down)
+  // Drift part (0.5 - 1.5) / 16 * (10, 4) = (-0.625, -0.25); with the
+  // scatter (-0.625, -0.125), times Velocity 2.
+  const Stamp s = PlaceIn(ANIMATION_JET);
+  ExpectAt(s.a, 100 - 1.25 * 2, 200 - 0.25 * 2 + 0.5);
+  ExpectAt(s.b, 100 - 1.25 * 1, 200 - 0.25 * 1 + 0.25);
+}
+
+TEST_F(MotionRuleTest, JetSidewaysLeavesAcrossTheProducersMotion) {
+  particle_.drift.x = 10;
+  particle_.drift.y = 4;
+  particle_.spread = 0.5;
+  // Spread / 32 of the drift turned a quarter: (-4, 10) / 64, times 2.
+  const Stamp s = PlaceIn(ANIMATION_JET_SIDEWAYS);
+  ExpectAt(s.a, 100 - 0.125 * 2, 200 + 0.3125 * 2 + 0.5);
+  ExpectAt(s.b, 100 - 0.125 * 1, 200 + 0.3125 * 1 + 0.25);
+}
+
+TEST(AnimationModesTest, OneRowPerPopupEntry) {
+  EXPECT_STREQ(kAnimationPopupText.data(),
+               "Explosive|Fractal Explosive|Twirl|Twirly|Vortex|Fire|(-|"
+               "Direction|Direction Normalized|Bi-Directional|"
+               "Bi-Directional Normalized|(-|Jet|Jet Sideways");
+  for (const AnimationModeRow& row : kAnimationModes) {
+    SCOPED_TRACE(row.label);
+    const bool separator = std::string(row.label) == "(-";
+    EXPECT_EQ(row.motion == nullptr, separator);
+    EXPECT_EQ(FindAnimationMode(row.value), &row);
+    // Only Fractal Explosive has a per-batch speed profile.
+    EXPECT_EQ(row.preparation == BatchPreparation::kFractalTable,
+              row.value == ANIMATION_FRACTAL_EXPLOSIVE);
+  }
+  for (int value : {0, -1, kAnimationModeCount + 1}) {
+    EXPECT_EQ(FindAnimationMode(value), nullptr) << value;
   }
 }
 

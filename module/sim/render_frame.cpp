@@ -1,11 +1,11 @@
 #include "sim/render_frame.h"
 
+#include "common/frame_values.h"
 #include "common/host_error.h"
 #include "common/param_index.h"
 #include "common/samplers.h"
 #include "common/units.h"
-#include "light/effect_light.h"
-#include "common/frame_values.h"
+#include "light/frame_lighting.h"
 #include "sim/simulate_particles.h"
 #include "sim/sine_table.h"
 #include "surface/field_buffer.h"
@@ -21,6 +21,8 @@ PF_Err ClearOutput(const EffectCall& call) {
   return call.in_data->utils->fill(call.in_data->effect_ref, nullptr, nullptr,
                                    call.output);
 }
+
+}  // namespace
 
 PF_Err RenderFrame(EffectCall& call, PixelDepth depth) {
   if (call.output == nullptr || call.input == nullptr) {
@@ -56,20 +58,6 @@ PF_Err RenderFrame(EffectCall& call, PixelDepth depth) {
   CompleteSurfaceContext(call, frame, field_pixels, 1.0 - opacity * kPercent,
                          context);
   return RunPixelPass(call, depth, context);
-}
-
-}  // namespace
-
-PF_Err RenderFrame8(EffectCall& call) {
-  return RenderFrame(call, PixelDepth::DEPTH_8);
-}
-
-PF_Err RenderFrame16(EffectCall& call) {
-  return RenderFrame(call, PixelDepth::DEPTH_16);
-}
-
-PF_Err RenderFrameFloat(EffectCall& call) {
-  return RenderFrame(call, PixelDepth::DEPTH_FLOAT);
 }
 
 }  // namespace orbulet

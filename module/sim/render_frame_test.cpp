@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "host/main_entry.h"
 #include "common/param_index.h"
+#include "host/main_entry.h"
 #include "standalone/core/host/field_world.h"
 #include "standalone/core/host/host.h"
 

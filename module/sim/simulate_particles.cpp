@@ -2,11 +2,12 @@
 
 #include "common/param_index.h"
 #include "common/samplers.h"
+#include "common/saturating_trunc.h"
+#include "sim/draw_particle.h"
 #include "sim/emission_batch.h"
 #include "sim/particle_random.h"
 #include "sim/place_particle.h"
 #include "surface/stamp_blob.h"
-#include "common/saturating_trunc.h"
 
 namespace orbulet {
 namespace {

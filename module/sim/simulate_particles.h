@@ -4,11 +4,11 @@
 // callback that cancelled the simulation.
 #pragma once
 
-#include "effect_api.h"
 #include "common/effect_call.h"
+#include "common/frame_values.h"
+#include "effect_api.h"
 #include "sim/blob_sink.h"
 #include "sim/emission_batch.h"
-#include "common/frame_values.h"
 #include "sim/sine_table.h"
 #include "surface/field_buffer.h"
 

@@ -7,15 +7,18 @@
 #include <cmath>
 #include <vector>
 
-#include "host/main_entry.h"
 #include "common/param_index.h"
 #include "common/samplers.h"
-#include "sim/animation_mode.h"
-#include "testing/capture_sink.h"
+#include "host/main_entry.h"
+#include "sim/animation_modes.h"
 #include "standalone/core/host/host.h"
+#include "testing/capture_sink.h"
 
 namespace orbulet {
 namespace {
+
+using testing::CaptureSink;
+using testing::Stamp;
 
 using standalone::CallKind;
 using standalone::CallRecords;

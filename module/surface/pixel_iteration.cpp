@@ -1,7 +1,7 @@
 #include "surface/pixel_iteration.h"
 
-#include "common/suite_cache.h"
-#include "surface/surface_pixel.h"
+#include "common/depth_traits.h"
+#include "surface/surface_depth.h"
 
 namespace orbulet {
 
@@ -19,18 +19,10 @@ constexpr double kSlopeGain = 4.0;
 
 void BeginSurfaceContext(EffectCall& call, PixelDepth depth,
                          SurfaceContext& context) {
-  // Each suite's third operation is its area sampler.
-  switch (depth) {
-    case PixelDepth::DEPTH_8:
-      context.area_sample8 = call.suites.Sampling8().area_sample;
-      break;
-    case PixelDepth::DEPTH_16:
-      context.area_sample16 = call.suites.Sampling16().area_sample16;
-      break;
-    case PixelDepth::DEPTH_FLOAT:
-      context.area_sample_float = call.suites.SamplingFloat().area_sample_float;
-      break;
-  }
+  WithDepth(depth, [&](auto traits) {
+    SurfaceDepth<decltype(traits)::kDepth>::Sampler(context) =
+        traits.AreaSampler(call.suites);
+  });
 }
 
 void CompleteSurfaceContext(const EffectCall& call, const FrameValues& frame,
@@ -50,8 +42,7 @@ void CompleteSurfaceContext(const EffectCall& call, const FrameValues& frame,
   context.to_fixed_y = scale.to_buffer_y_fixed;
   context.slope_x = scale.to_buffer_x * kSlopeGain;
   context.slope_y = scale.to_buffer_y * kSlopeGain;
-  context.offset_x = frame.buffer_offset.x;
-  context.offset_y = frame.buffer_offset.y;
+  context.offset = frame.buffer_offset;
   context.effect_ref = call.in_data->effect_ref;
   context.samp = PF_SampPB{};
   context.samp.src = call.input;
@@ -60,34 +51,10 @@ void CompleteSurfaceContext(const EffectCall& call, const FrameValues& frame,
 
 PF_Err RunPixelPass(EffectCall& call, PixelDepth depth,
                     SurfaceContext& context) {
-  PF_InData* in_data = call.in_data;
-  PF_EffectWorld* output = call.output;
-  switch (depth) {
-    case PixelDepth::DEPTH_8:
-      return in_data->utils->iterate(in_data, 0, output->height, nullptr,
-                                     nullptr, &context, SurfacePixel8, output);
-    case PixelDepth::DEPTH_16:
-      return in_data->utils->iterate16(in_data, 0, output->height, nullptr,
-                                       nullptr, &context, SurfacePixel16,
-                                       output);
-    case PixelDepth::DEPTH_FLOAT:
-      return IterateFloatPixels(in_data, 0, output->height, nullptr, nullptr,
-                                &context, SurfacePixelFloat, output);
-  }
-  return PF_Err_BAD_CALLBACK_PARAM;
-}
-
-PF_Err IterateFloatPixels(PF_InData* in_data, A_long progress_base,
-                          A_long progress_final, PF_EffectWorld* src,
-                          const PF_LRect* area, void* refcon,
-                          PF_IteratePixelFloatFunc pix_fn,
-                          PF_EffectWorld* dst) {
-  // A cache of its own: the float iteration suite is held only for this
-  // call, and the destructor hands it back also when an error unwinds. A
-  // host without a basic suite makes the acquisition raise 516.
-  SuiteCache suites(in_data->pica_basicP);
-  return suites.IterateFloat().iterate(in_data, progress_base, progress_final,
-                                       src, area, refcon, pix_fn, dst);
+  return WithDepth(depth, [&](auto traits) {
+    return traits.Iterate(call.in_data, call.output->height, &context,
+                          SurfaceDepth<decltype(traits)::kDepth>::kRoutine, call.output);
+  });
 }
 
 }  // namespace orbulet

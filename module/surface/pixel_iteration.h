@@ -2,9 +2,9 @@
 // running the host's iteration of the render's depth with its surface routine.
 #pragma once
 
-#include "effect_api.h"
 #include "common/effect_call.h"
 #include "common/frame_values.h"
+#include "effect_api.h"
 #include "surface/surface_context.h"
 
 namespace orbulet {
@@ -24,13 +24,5 @@ void CompleteSurfaceContext(const EffectCall& call, const FrameValues& frame,
 // output's height; returns the iteration's result.
 PF_Err RunPixelPass(EffectCall& call, PixelDepth depth,
                     SurfaceContext& context);
-
-// The float iteration through a suite cache of its own, released before the
-// call returns (also when an error unwinds through it).
-PF_Err IterateFloatPixels(PF_InData* in_data, A_long progress_base,
-                          A_long progress_final, PF_EffectWorld* src,
-                          const PF_LRect* area, void* refcon,
-                          PF_IteratePixelFloatFunc pix_fn,
-                          PF_EffectWorld* dst);
 
 }  // namespace orbulet

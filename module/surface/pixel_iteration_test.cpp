@@ -7,8 +7,8 @@
 
 #include "common/host_error.h"
 #include "host/main_entry.h"
-#include "testing/pixel_depth_of.h"
 #include "standalone/core/host/host.h"
+#include "testing/pixel_depth_of.h"
 
 namespace orbulet {
 namespace {
@@ -248,8 +248,8 @@ TEST(SurfaceContextTest, FilledFromTheFrameInBufferAndWorkingUnits) {
   EXPECT_EQ(context.to_fixed_y, 65536.0);
   EXPECT_EQ(context.slope_x, 1.0);
   EXPECT_EQ(context.slope_y, 4.0);
-  EXPECT_EQ(context.offset_x, 3.0);
-  EXPECT_EQ(context.offset_y, 5.0);
+  EXPECT_EQ(context.offset.x, 3.0);
+  EXPECT_EQ(context.offset.y, 5.0);
   EXPECT_TRUE(context.high_quality);
   EXPECT_EQ(context.field, &field.world());
   EXPECT_EQ(context.field_stride, field.rowbytes() / 4);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "common/host_maths.h"
+#include "common/point.h"
 #include "effect_api.h"
 #include "light/lighting_model.h"
 
@@ -22,7 +23,7 @@ struct SurfaceContext {
   double step_x = 0, step_y = 0;  // working units per output column / row
   double to_fixed_x = 0, to_fixed_y = 0;  // working units to 16.16 input px
   double slope_x = 0, slope_y = 0;        // factors of the field differences
-  double offset_x = 0, offset_y = 0;  // working position of output (0, 0)
+  Point offset{};  // working position of output pixel (0, 0)
   PF_ProgPtr effect_ref = nullptr;
   PF_SampPB samp{};  // src = the input world
   HostMaths maths{};

@@ -1,8 +1,9 @@
 // The surface routine shared by the three pixel depths. Each depth supplies a
-// traits type that says how its pixels are sampled, read and written:
+// traits type (SurfaceDepth, in surface_depth.h) that says how its pixels are
+// sampled, read and written:
 //
 //   using Pixel = PF_Pixel / PF_Pixel16 / PF_PixelFloat;
-//   static AreaSampler Sampler(const SurfaceContext&);   // the host's sampler
+//   static auto Sampler(const SurfaceContext&);  // the host's area sampler
 //   static double ToUnit(channel);     // a channel as 0..1 for the shading
 //   static channel ColorOut(double);   // a shaded value back to a channel
 //   static channel AlphaOut(double);   // the alpha of the opacity step
@@ -15,10 +16,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "common/saturating_trunc.h"
+#include "common/units.h"
 #include "effect_api.h"
 #include "light/lighting_model.h"
 #include "surface/field_buffer.h"
-#include "common/saturating_trunc.h"
 #include "surface/surface_context.h"
 
 namespace orbulet::surface_detail {
@@ -32,9 +34,9 @@ inline constexpr double kRimGuard = 0.00001;
 inline constexpr double kMarginFactor = 0.25;
 inline constexpr double kMaxMargin = 64.0;
 // Half a pixel in 16.16 fixed point: the radius of a plain one-pixel sample.
-inline constexpr double kHalfPixelFixed = 32768.0;
-// 1 / 65536: the product of two 16.16 radii back to 16.16.
-inline constexpr double kFixedProductScale = 0.0000152587890625;
+inline constexpr double kHalfPixelFixed = kFixedOne / 2;
+// The product of two 16.16 radii back to 16.16 (an exact scaling).
+inline constexpr double kFixedProductScale = 1.0 / kFixedOne;
 
 // Position of X in a layer repeated along its axis with every second copy
 // mirrored, kept `margin` away from both edges: the result lies in
@@ -86,6 +88,7 @@ PF_Err SurfacePixel(void* refcon, A_long x, A_long y,
   const double gy = (static_cast<double>(fu) - static_cast<double>(fc)) *
                     context.slope_y;
   const double c = fc;
+  // y before x, then z: the order the stored frames were made with.
   const double length = context.maths.sqrt((gy * gy + gx * gx) + c * c);
   const double k = 1.0 / (length + kNormalGuard);
   const Vector3 normal{k * gx, k * gy, k * c};
@@ -112,8 +115,8 @@ PF_Err SurfacePixel(void* refcon, A_long x, A_long y,
     if (span_x < 1.0 || span_y < 1.0) return PF_Err_NONE;
   }
 
-  const double px = x * context.step_x + context.offset_x;
-  const double py = y * context.step_y + context.offset_y;
+  const double px = x * context.step_x + context.offset.x;
+  const double py = y * context.step_y + context.offset.y;
   const double sample_x =
       MirroredPosition(px + dx, span_x, margin_x, context.max_x);
   const double sample_y =
@@ -147,14 +150,6 @@ PF_Err SurfacePixel(void* refcon, A_long x, A_long y,
                                 (highest - lowest + kRimGuard));
   }
   return err;
-}
-
-// Integer-depth channel out: v <= 0 gives 0, v >= max gives max, else trunc.
-template <typename Channel, int kMax>
-Channel ClampedChannel(double v) {
-  if (v <= 0.0) return 0;
-  if (v >= kMax) return static_cast<Channel>(kMax);
-  return static_cast<Channel>(SaturatingTrunc32(v));
 }
 
 }  // namespace orbulet::surface_detail

@@ -120,8 +120,7 @@ TEST_F(SurfacePixelTest, OutsideEveryBlobOnlyClearsAlpha) {
 
 TEST_F(SurfacePixelTest, FirstPixelUsesItsOwnValueForBothNeighbours) {
   Field(0, 0) = 0.5f;
-  context_.offset_x = 3.25;
-  context_.offset_y = 2.5;
+  context_.offset = {3.25, 2.5};
   context_.opacity_factor = 0.5;
   context_.displacement = 100.0;  // no effect: the normal faces the viewer
   PF_Pixel out{};
@@ -179,7 +178,7 @@ TEST_F(SurfacePixelTest, SamplesAtTheMirroredPosition) {
     PF_Fixed fixed_x;
   } cases[] = {{99.5, 6389760}, {-1.5, 32768}, {249.0, 3407872}};
   for (const auto& c : cases) {
-    context_.offset_x = c.offset_x;  // x = 1 adds one working unit
+    context_.offset.x = c.offset_x;  // x = 1 adds one working unit
     PF_Pixel out{};
     Shade(context_, 1, 1, &out);
     EXPECT_EQ(probe_.x, c.fixed_x) << c.offset_x;

@@ -3,8 +3,8 @@
 // the world is released on every way out of a render, errors included.
 #pragma once
 
-#include "effect_api.h"
 #include "common/effect_call.h"
+#include "effect_api.h"
 
 namespace orbulet {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "host/main_entry.h"
-#include "surface/field_buffer.h"
 #include "standalone/core/host/host.h"
+#include "surface/field_buffer.h"
 
 namespace orbulet {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "sim/blob_sink.h"
 
-namespace orbulet {
+namespace orbulet::testing {
 
 struct Stamp {
   Point a, b;
@@ -19,7 +19,7 @@ class CaptureSink final : public BlobSink {
              double radius) override {
     stamps.push_back({a, b, strength, radius});
   }
-  std::vector<orbulet::Stamp> stamps;
+  std::vector<testing::Stamp> stamps;
 };
 
-}  // namespace orbulet
+}  // namespace orbulet::testing

@@ -18,7 +18,10 @@ struct FakeHostCallbacks {
     FakeHost& host = *current_host;
     *suite = nullptr;
     const SuiteKey key{name, version};
-    if (host.refused_suites.count(key)) return PF_Err_BAD_CALLBACK_PARAM;
+    if (host.refused_suites.count(key)) {
+      host.suites_.Refused(key);
+      return PF_Err_BAD_CALLBACK_PARAM;
+    }
     const std::string n = name;
     if (n == kPFParamUtilsSuite && version == 2) {
       *suite = &host.param_utils_;
@@ -29,11 +32,11 @@ struct FakeHostCallbacks {
     } else {
       *suite = host.other_suite_.data();
     }
-    ++host.suite_use[key].acquired;
+    host.suites_.Acquired(key);
     return PF_Err_NONE;
   }
   static A_Err Release(const char* name, A_long version) {
-    ++current_host->suite_use[{name, version}].released;
+    current_host->suites_.Released({name, version});
     return PF_Err_NONE;
   }
 
@@ -152,20 +155,17 @@ FakeHost::FakeHost() : previous_(current_host) {
 FakeHost::~FakeHost() { current_host = previous_; }
 
 bool FakeHost::SuitesBalanced() const {
-  for (const auto& [key, use] : suite_use) {
-    if (use.acquired != use.released) return false;
-  }
-  return true;
+  return standalone::Balanced(suites_.Snapshot());
 }
 
-SuiteUse FakeHost::UseOf(const std::string& name, A_long version) const {
-  const auto it = suite_use.find({name, version});
-  return it == suite_use.end() ? SuiteUse{} : it->second;
+standalone::SuiteBalance FakeHost::UseOf(const std::string& name,
+                                         A_long version) const {
+  return standalone::BalanceOf(suites_.Snapshot(), name, version);
 }
 
 int FakeHost::TotalAcquired() const {
   int total = 0;
-  for (const auto& [key, use] : suite_use) total += use.acquired;
+  for (const auto& [key, use] : suites_.Snapshot()) total += use.acquired;
   return total;
 }
 

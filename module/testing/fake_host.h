@@ -1,7 +1,9 @@
 // A minimal host for the host-interface unit tests: one command's records
 // with callbacks and suites whose answers each test sets, and a record of
 // what the module asked. It answers only what these tests need; anything it
-// does not know (an iterate, a new world) is out of its scope.
+// does not know (an iterate, a new world) is out of its scope, and tests that
+// need a whole render use the standalone host core instead. Suites are
+// counted by the host core's own ledger, so both hosts count them alike.
 //
 // The basic suite's functions carry no reference to their host, so a
 // FakeHost binds itself to the thread that constructs it.
@@ -15,17 +17,13 @@
 #include <utility>
 #include <vector>
 
-#include "effect_api.h"
 #include "common/param_index.h"
+#include "effect_api.h"
+#include "standalone/core/host/suite_ledger.h"
 
 namespace orbulet::testing {
 
-using SuiteKey = std::pair<std::string, A_long>;
-
-struct SuiteUse {
-  int acquired = 0;
-  int released = 0;
-};
+using standalone::SuiteKey;
 
 struct ParamCheckout {
   PF_ParamIndex index;
@@ -89,7 +87,6 @@ class FakeHost {
   PF_Err fill_result = PF_Err_NONE;
 
   // ---- record ----
-  std::map<SuiteKey, SuiteUse> suite_use;
   std::vector<ParamCheckout> checkouts;
   int checkins = 0;
   std::vector<PF_ParamDef> added;
@@ -99,8 +96,9 @@ class FakeHost {
   std::vector<FillCall> fills;
   int float_color_calls = 0;
 
+  standalone::SuiteCounts suite_counts() const { return suites_.Snapshot(); }
   bool SuitesBalanced() const;
-  SuiteUse UseOf(const std::string& name, A_long version) const;
+  standalone::SuiteBalance UseOf(const std::string& name, A_long version) const;
   int TotalAcquired() const;
 
   PF_PreRenderCallbacks pre_render_callbacks{};
@@ -115,6 +113,7 @@ class FakeHost {
   // Any other suite: a table the tests never call into.
   std::array<void*, 64> other_suite_{};
   std::array<PF_ParamDef*, PARAM_COUNT> param_pointers_{};
+  standalone::SuiteLedger suites_{true};  // always counting: tests read it
   FakeHost* previous_;
 
   friend struct FakeHostCallbacks;

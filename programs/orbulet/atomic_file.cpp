@@ -51,9 +51,9 @@ void WriteFileAtomically(const fs::path& path, const std::vector<unsigned char>&
   const fs::path temporary = TemporaryName(path);
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
-    Fail(path, "cannot create a file in " +
-                   (path.parent_path().empty() ? std::string(".") : path.parent_path().string()) +
-                   ": ",
+    Fail(path,
+         "cannot create a file in " +
+             (path.parent_path().empty() ? std::string(".") : path.parent_path().string()) + ": ",
          errno);
   }
   const TemporaryFileSlot slot(temporary.c_str());

@@ -18,9 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path ScratchDir() {
-  const fs::path dir = fs::temp_directory_path() /
-                       (std::string("orbulet_atomic_") +
-                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  const fs::path dir =
+      fs::temp_directory_path() / (std::string("orbulet_atomic_") +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
@@ -94,8 +94,7 @@ TEST(AtomicFile, FailedWritesKeepTheEarlierFileAndSayWhy) {
       EXPECT_NE(message.find(c.reason), std::string::npos) << message;
     }
     EXPECT_EQ(Contents(good), std::string(kGood.begin(), kGood.end()));
-    EXPECT_EQ(Leftovers(dir, "frame.png"),
-              (std::vector<std::string>{"plain_file", "taken.png"}));
+    EXPECT_EQ(Leftovers(dir, "frame.png"), (std::vector<std::string>{"plain_file", "taken.png"}));
   }
 }
 

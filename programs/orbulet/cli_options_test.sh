@@ -33,6 +33,8 @@ expect nonzero "effect module not found: 'absent.so'" "$orbulet" about --module 
 
 expect nonzero "not in range 0 to 1024" \
   "$orbulet" render "$examples/demo.json" --frames 0 --out "$work/a_#.png" --threads 100000
+expect nonzero "--jobs: Value -1 not in range 0 to 1024" \
+  "$orbulet" render "$examples/demo.json" --frames 0 --out "$work/a_#.png" --jobs -1
 expect 0 "hardware threads; using " \
   "$orbulet" render "$examples/demo.json" --frames 0 --out "$work/b_#.png" --threads 1024
 [[ -f $work/b_0.png ]] || fail "no frame written with --threads capped"

@@ -12,7 +12,7 @@ using standalone::OwnedWorld;
 constexpr A_long kMaxTileWidth = 256;
 constexpr A_long kMaxSheetWidth = 4096;
 constexpr A_long kGap = 4;
-constexpr A_long kGlyphScale = 2;      // each font pixel as 2 x 2
+constexpr A_long kGlyphScale = 2;  // each font pixel as 2 x 2
 constexpr A_long kLabelHeight = 5 * kGlyphScale + 2 * kGap;
 constexpr PF_Pixel8 kGrey{255, 40, 40, 40};
 constexpr PF_Pixel8 kWhite{255, 230, 230, 230};
@@ -49,9 +49,9 @@ ContactSheet::ContactSheet(std::size_t frame_count, A_long frame_width, A_long f
   columns_ = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(frame_count)))));
   tile_width_ = std::clamp<A_long>((kMaxSheetWidth - kGap) / columns_ - kGap, 8, kMaxTileWidth);
   tile_width_ = std::min(tile_width_, frame_width);
-  tile_height_ = std::max<A_long>(1, static_cast<A_long>(std::lround(
-                                         static_cast<double>(tile_width_) * frame_height /
-                                         frame_width)));
+  tile_height_ =
+      std::max<A_long>(1, static_cast<A_long>(std::lround(static_cast<double>(tile_width_) *
+                                                          frame_height / frame_width)));
 }
 
 void ContactSheet::Add(std::size_t index, int frame_number, const OwnedWorld& frame) {
@@ -107,7 +107,8 @@ OwnedWorld ContactSheet::Compose() const {
     const A_long top = kGap + static_cast<A_long>(i / columns_) * cell_height;
     for (A_long y = 0; y < tile_height_; ++y) {
       for (A_long x = 0; x < tile_width_; ++x) {
-        sheet.Pixel8(left + x, top + y) = tile.pixels[static_cast<std::size_t>(y) * tile_width_ + x];
+        sheet.Pixel8(left + x, top + y) =
+            tile.pixels[static_cast<std::size_t>(y) * tile_width_ + x];
       }
     }
     DrawNumber(sheet, left, top + tile_height_ + kGap, tile.frame_number);

@@ -1,32 +1,20 @@
 #include "demo_command.h"
 
-#include <chrono>
-#include <cstdio>
+#include <iostream>
+#include <numeric>
+#include <thread>
 #include <vector>
 
-#include "demo_contact_sheet.h"
-#include "demo_scene.h"
-#include "demo_video.h"
 #include "effect_host.h"
-#include "standalone/image_io/image_file.h"
+#include "interrupt_signals.h"
+#include "program_on_path.h"
+#include "render_pipeline.h"
+#include "standalone/image_io/image_format.h"
 #include "standalone/scene/scene.h"
 
 namespace cli {
-namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kSheetEvery = 6;  // 15 frames of the 90
-constexpr int kSheetColumns = 5;
-constexpr int kSheetCellWidth = 240;
-
-fs::path FrameFile(const fs::path& folder, int frame) {
-  char name[32];
-  std::snprintf(name, sizeof name, "frame_%04d.png", frame);
-  return folder / name;
-}
-
-}  // namespace
 
 int RunDemo(const std::string& module_path, const fs::path& folder, std::ostream& out,
             std::ostream& err, int frames) {
@@ -37,53 +25,42 @@ int RunDemo(const std::string& module_path, const fs::path& folder, std::ostream
   for (const std::string& warning : scene.warnings) {
     err << "warning: demo scene: " << warning << "\n";
   }
-  std::error_code error;
-  fs::create_directories(folder, error);
-  if (error) {
-    throw CommandError("cannot create " + folder.string() + ": " + error.message());
-  }
-  standalone::Session& session = host.session();
-  ApplyScene(scene, session);
+
+  RenderPlan plan(standalone::FramePattern::Parse((folder / "frame_####.png").string()));
+  plan.module_path = module_path;
+  plan.scene = &scene;
+  plan.settings = scene.render;
+  plan.frames.resize(static_cast<std::size_t>(frames));
+  std::iota(plan.frames.begin(), plan.frames.end(), 0);
+  plan.out_format = standalone::FormatOfPath(plan.out.Format(0));
+  plan.contact_sheet = folder / "contact_sheet.png";
+  const bool ffmpeg = FindOnPath("ffmpeg").has_value();
+  if (ffmpeg) plan.video = folder / "demo.mp4";
+  plan.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  plan.parallel = standalone::MakeParallelFor(0);
+  plan.progress = &out == &std::cout && StdoutIsTerminal() ? ProgressStyle::kBar
+                                                          : ProgressStyle::kQuiet;
 
   out << "Rendering the built-in demo: " << frames << " frames, " << kDemoWidth << "x"
-      << kDemoHeight << ", 30 fps\n";
-  std::vector<SheetFrame> sheet;
-  const auto start = std::chrono::steady_clock::now();
-  for (int frame = 0; frame < frames; ++frame) {
-    const standalone::FrameResult result =
-        session.RenderFrame(standalone::TimeOfFrame(frame, scene.render.rate), scene.render);
-    if (result.error != PF_Err_NONE) {
-      throw CommandError("demo frame " + std::to_string(frame) + ": the module returned error " +
-                         std::to_string(result.error));
-    }
-    const fs::path file = FrameFile(folder, frame);
-    try {
-      standalone::WriteFrameFile(file, result.frame);
-    } catch (const standalone::ImageFileError& write_error) {
-      throw CommandError(write_error.what());
-    }
-    if (frame % kSheetEvery == 0) {
-      sheet.push_back({frame, file});
-    }
+      << kDemoHeight << ", 30 fps, into " << folder.string() << "/\n";
+  const InterruptSignals signals;
+  const RenderOutcome outcome = RenderFrames(plan, out);
+  if (outcome.signal != 0) {
+    err << "orbulet: interrupted (signal " << outcome.signal << "): " << outcome.written << " of "
+        << frames << " frames written\n";
+    return 128 + outcome.signal;
   }
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  char timing[64];
-  std::snprintf(timing, sizeof timing, " (%.1f s)", seconds);
-  out << "frames:        " << FrameFile(folder, 0).string() << " to "
-      << FrameFile(folder, frames - 1).string() << timing << "\n";
-
-  const fs::path sheet_file = folder / "contact_sheet.png";
-  WriteContactSheet(sheet, kSheetColumns, kSheetCellWidth, sheet_file);
-  out << "contact sheet: " << sheet_file.string() << "\n";
-
-  const fs::path video = folder / "demo.mp4";
-  if (const std::optional<fs::path> ffmpeg = FindFfmpeg()) {
-    EncodeVideo(*ffmpeg, (folder / "frame_%04d.png").string(), 30, kDemoWidth, kDemoHeight, video);
-    out << "video:         " << video.string() << "\n";
+  if (!outcome.failure.empty()) {
+    throw CommandError(outcome.failure);
+  }
+  out << "frames:        " << plan.out.Format(0) << " to " << plan.out.Format(frames - 1) << "\n"
+      << "contact sheet: " << plan.contact_sheet->string() << "\n";
+  if (ffmpeg) {
+    out << "video:         " << plan.video->string() << "\n";
   } else {
-    out << "video:         not made: ffmpeg is not installed (apt-get install ffmpeg)\n";
+    out << "video:         none; install ffmpeg for an MP4 (apt-get install ffmpeg)\n";
   }
+  out << "rendered " << outcome.timing.Summary(outcome.elapsed_s) << "\n";
   return 0;
 }
 

@@ -17,6 +17,7 @@ EffectHost::EffectHost(const std::string& module_path) {
     throw CommandError("module " + module_path + " failed global set-up with error " +
                        std::to_string(global.error));
   }
+  global_out_flags_ = global.out_data.out_flags;
   global_out_flags2_ = global.out_data.out_flags2;
   const standalone::CommandResult params = session_->ParamsSetup();
   if (params.error != PF_Err_NONE) {

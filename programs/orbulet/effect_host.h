@@ -24,12 +24,16 @@ class EffectHost {
 
   standalone::Session& session() { return *session_; }
   const standalone::ParamDefinitions& definitions() const { return definitions_; }
+  // out_flags as global set-up left it (whether the module wants the
+  // update-controls command after each change, for one).
+  A_long global_out_flags() const { return global_out_flags_; }
   // out_flags2 as global set-up left it: where the dynamic-flags query starts.
   A_long global_out_flags2() const { return global_out_flags2_; }
 
  private:
   std::unique_ptr<standalone::Session> session_;
   standalone::ParamDefinitions definitions_;
+  A_long global_out_flags_ = 0;
   A_long global_out_flags2_ = 0;
 };
 

@@ -111,9 +111,15 @@ OwnedWorld SolidBackground(const PF_Pixel8& color, A_long width, A_long height, 
 OwnedWorld ComposeOver(const OwnedWorld& frame, const OwnedWorld& background) {
   OwnedWorld result = background.Clone();
   switch (frame.depth()) {
-    case Depth::k8: Over<PF_Pixel8>(frame, result); break;
-    case Depth::k16: Over<PF_Pixel16>(frame, result); break;
-    case Depth::kFloat: Over<PF_PixelFloat>(frame, result); break;
+    case Depth::k8:
+      Over<PF_Pixel8>(frame, result);
+      break;
+    case Depth::k16:
+      Over<PF_Pixel16>(frame, result);
+      break;
+    case Depth::kFloat:
+      Over<PF_PixelFloat>(frame, result);
+      break;
   }
   return result;
 }

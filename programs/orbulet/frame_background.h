@@ -11,7 +11,7 @@
 namespace cli {
 
 struct BackgroundChoice {
-  bool input = false;        // the layer the effect was applied to
+  bool input = false;             // the layer the effect was applied to
   PF_Pixel8 color{255, 0, 0, 0};  // else this colour (alpha, red, green, blue)
 };
 

@@ -9,8 +9,8 @@ namespace cli {
 
 FrameRange FrameRange::Parse(std::string_view text) {
   const auto refuse = [&](std::string_view why) -> FrameRange {
-    throw std::invalid_argument("bad frame range \"" + std::string(text) + "\": " +
-                                std::string(why) +
+    throw std::invalid_argument("bad frame range \"" + std::string(text) +
+                                "\": " + std::string(why) +
                                 " (write A-B, e.g. 0-47, A-BxS for every S-th frame, or a "
                                 "single frame; frames from 0 to 2147483647)");
   };
@@ -49,9 +49,7 @@ FrameRange FrameRange::Parse(std::string_view text) {
   return range;
 }
 
-long long FrameRange::Count() const {
-  return (static_cast<long long>(last) - first) / step + 1;
-}
+long long FrameRange::Count() const { return (static_cast<long long>(last) - first) / step + 1; }
 
 FrameList FrameList::Parse(std::string_view text) {
   FrameList list;
@@ -60,9 +58,8 @@ FrameList FrameList::Parse(std::string_view text) {
   std::size_t start = 0;
   while (true) {
     const std::size_t comma = text.find(',', start);
-    const std::string_view part =
-        text.substr(start, comma == std::string_view::npos ? std::string_view::npos
-                                                           : comma - start);
+    const std::string_view part = text.substr(
+        start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
     const FrameRange range = FrameRange::Parse(part);
     named += range.Count();
     if (named > kMaxFrames) {

@@ -14,7 +14,8 @@ std::atomic<int> g_signal{0};
 struct sigaction g_previous_int {};
 struct sigaction g_previous_term {};
 
-constexpr std::size_t kSlots = 256;
+// Enough for two files (frame and field) of each of the most jobs a render runs.
+constexpr std::size_t kSlots = 1024;
 constexpr std::size_t kPathBytes = 4096;
 enum SlotState : int { kFree, kFilling, kReady };
 struct Slot {

@@ -31,7 +31,7 @@ class InterruptSignals {
 class TemporaryFileSlot {
  public:
   explicit TemporaryFileSlot(const char* path);  // path copied
-  ~TemporaryFileSlot();                           // the slot is free again
+  ~TemporaryFileSlot();                          // the slot is free again
   TemporaryFileSlot(const TemporaryFileSlot&) = delete;
   TemporaryFileSlot& operator=(const TemporaryFileSlot&) = delete;
 

@@ -14,14 +14,16 @@
 #include "flat_command.h"
 #include "module_path.h"
 #include "params_command.h"
+#include "preview_command.h"
 #include "render_command.h"
 #include "scene_command.h"
 #include "standalone/tbb_runner/tbb_parallel_for.h"
 
 namespace {
 
-// Far beyond any machine's hardware threads; more only exhaust the thread
-// library.
+// Far beyond any machine's hardware threads (--threads, --jobs); more only
+// exhaust the thread library. A range check also keeps CLI11 from printing
+// the double's whole range in its message.
 constexpr int kMaxThreads = 1024;
 
 // --set and --size, shared by the commands that read a scene.
@@ -107,7 +109,7 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   render->add_option("--jobs", render_options.jobs,
                      "Frames rendered at once (0: one per hardware thread)")
-      ->check(CLI::NonNegativeNumber)
+      ->check(CLI::Range(0, kMaxThreads))
       ->capture_default_str();
   render->add_flag("--quiet", render_options.quiet, "No progress and no per-file lines");
   render->add_option("--alpha", render_options.alpha,
@@ -119,7 +121,7 @@ int main(int argc, char** argv) {
                      "(e.g. linear) and tag them with it");
   render->add_option("--compression", render_options.compression,
                      "PNG: zlib level 0-9 (default 3, unfiltered); EXR: none, rle, zip, zips "
-                     "(default), piz or pxr24; TIFF: none, lzw, zip (default) or packbits");
+                     "(default) or piz; TIFF: none, lzw, zip (default) or packbits");
   render->add_flag("--half", render_options.half, "EXR: write 16-bit half floats");
   render->add_option("--over", render_options.over,
                      "Composite onto #RRGGBB or onto the input layer (input) for previews");
@@ -147,6 +149,17 @@ int main(int argc, char** argv) {
       ->required();
   flat->add_option("--out", flat_options.out, "Folder for NAME.flat and NAME.layer")->required();
 
+  preview::PreviewOptions preview_options;
+  preview_options.make_runner = &standalone::MakeTbbParallelFor;
+  CLI::App* preview_app = app.add_subcommand(
+      "preview", "Serve a live effect-controls panel for a scene to a browser, on 127.0.0.1");
+  preview_app->add_option("scene", preview_options.scene, "Scene file (JSON), saved back by the panel")
+      ->required()
+      ->check(CLI::ExistingFile);
+  preview_app->add_option("--out-dir", preview_options.out_dir,
+                      "Folder for the panel's range renders (frame_####.png, .exr for float)")
+      ->capture_default_str();
+
   CLI11_PARSE(app, argc, argv);
 
   const int hardware_threads = static_cast<int>(std::thread::hardware_concurrency());
@@ -165,6 +178,7 @@ int main(int argc, char** argv) {
     if (*about) return cli::RunAbout(module_path, std::cout);
     if (*params) return cli::RunParams(module_path, params_json, std::cout);
     if (*render) return cli::RunRender(module_path, render_options, std::cout, std::cerr);
+    if (*preview_app) return preview::RunPreview(module_path, preview_options, std::cout);
     if (*controls) return cli::RunControls(module_path, controls_scene, std::cout, std::cerr);
     if (*flat) return cli::RunFlat(module_path, flat_options, std::cout, std::cerr);
   } catch (const std::exception& error) {

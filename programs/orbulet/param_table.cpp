@@ -60,6 +60,9 @@ void AddKindFields(const PF_ParamDef& def, json& entry) {
       entry["default"] = FixedValue(slider.dephault, slider.precision, percent);
       entry["precision"] = slider.precision;
       entry["display"] = percent ? "percent" : "value";
+      // What a scene file gives: the stored value, a fraction for percent
+      // sliders.
+      entry["scene_range"] = {FromFixed(slider.valid_min), FromFixed(slider.valid_max)};
       break;
     }
     case PF_Param_ANGLE:
@@ -196,6 +199,11 @@ std::string ParamsTable(const standalone::ParamDefinitions& definitions) {
             KindName(def.param_type), "", "", DefaultText(def), Joined(FlagNames(def))};
     if (def.param_type == PF_Param_FIX_SLIDER) {
       row[4] = RangeText(def.u.fd.valid_min, def.u.fd.valid_max, def.u.fd);
+      if (IsPercent(def.u.fd)) {
+        // Scenes give the stored fraction, not the percentage shown.
+        row[4] += " (scene " + Short(FromFixed(def.u.fd.valid_min)) + " to " +
+                  Short(FromFixed(def.u.fd.valid_max)) + ")";
+      }
       row[5] = RangeText(def.u.fd.slider_min, def.u.fd.slider_max, def.u.fd);
     } else if (def.param_type == PF_Param_POPUP) {
       // The popup entries are long; they go below the table instead of

@@ -10,9 +10,9 @@
 
 #include "effect_host.h"
 #include "frame_list.h"
-#include "standalone/image_io/frame_pattern.h"
 #include "interrupt_signals.h"
 #include "render_pipeline.h"
+#include "standalone/image_io/frame_pattern.h"
 #include "standalone/image_io/image_file.h"
 #include "standalone/scene/scene.h"
 
@@ -96,9 +96,8 @@ standalone::FrameFileOptions FileOptions(const RenderOptions& options, const Ima
   }
   if (options.compression) {
     if (!format.accepts_compression(*options.compression)) {
-      throw CommandError("--compression " + *options.compression + ": " +
-                         std::string(format.name) + " files take " +
-                         std::string(format.compression_choices));
+      throw CommandError("--compression " + *options.compression + ": " + std::string(format.name) +
+                         " files take " + std::string(format.compression_choices));
     }
     file.compression = *options.compression;
   }
@@ -111,8 +110,9 @@ standalone::FrameFileOptions FileOptions(const RenderOptions& options, const Ima
   }
   if (options.colorspace) {
     if (depth != Depth::kFloat) {
-      throw CommandError("--colorspace: only float renders (render.depth 32) are converted; "
-                         "8- and 16-bit files keep the layer's encoding");
+      throw CommandError(
+          "--colorspace: only float renders (render.depth 32) are converted; "
+          "8- and 16-bit files keep the layer's encoding");
     }
     try {
       standalone::CheckColorConversion(file.colorspace, *options.colorspace);
@@ -155,9 +155,9 @@ PF_LRect ParseRegion(const std::string& text, A_long layer_width, A_long layer_h
   }
   if (values[0] < 0 || values[1] < 0 || values[2] > layer_width || values[3] > layer_height ||
       values[0] >= values[2] || values[1] >= values[3]) {
-    throw CommandError("--region " + text + ": expected 0 <= x0 < x1 <= " +
-                       std::to_string(layer_width) + " and 0 <= y0 < y1 <= " +
-                       std::to_string(layer_height) + " (right and bottom exclusive)");
+    throw CommandError(
+        "--region " + text + ": expected 0 <= x0 < x1 <= " + std::to_string(layer_width) +
+        " and 0 <= y0 < y1 <= " + std::to_string(layer_height) + " (right and bottom exclusive)");
   }
   return {static_cast<A_long>(values[0]), static_cast<A_long>(values[1]),
           static_cast<A_long>(values[2]), static_cast<A_long>(values[3])};
@@ -184,7 +184,8 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
     throw CommandError("--region: only the smart path renders a region; drop --path plain");
   }
   if (options.jobs < 0) {
-    throw CommandError("--jobs " + std::to_string(options.jobs) + ": expected 1 or more (0: one per hardware thread)");
+    throw CommandError("--jobs " + std::to_string(options.jobs) +
+                       ": expected 1 or more (0: one per hardware thread)");
   }
   std::optional<BackgroundChoice> over;
   if (options.over) over = ParseBackground(*options.over);
@@ -196,8 +197,8 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
   }
   RenderPlan plan(out_pattern);
   plan.settings = scene.render;
-  plan.settings.path = options.path == "plain" ? standalone::RenderPath::kPlain
-                                               : standalone::RenderPath::kSmart;
+  plan.settings.path =
+      options.path == "plain" ? standalone::RenderPath::kPlain : standalone::RenderPath::kSmart;
   if (options.region) {
     plan.settings.region = ParseRegion(*options.region, scene.layer.width(), scene.layer.height());
   }
@@ -221,21 +222,22 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
   plan.jobs = std::clamp(options.jobs > 0 ? options.jobs : hardware, 1,
                          static_cast<int>(std::min<std::size_t>(frames.size(), 256)));
   plan.parallel = options.make_runner(options.threads);
-  plan.progress = options.quiet                                     ? ProgressStyle::kQuiet
+  plan.progress = options.quiet                                ? ProgressStyle::kQuiet
                   : (&out == &std::cout && StdoutIsTerminal()) ? ProgressStyle::kBar
-                                                                    : ProgressStyle::kLines;
+                                                               : ProgressStyle::kLines;
 
   const InterruptSignals signals;
   const RenderOutcome outcome = RenderFrames(plan, out);
-  const std::string written = std::to_string(outcome.written) + " of " +
-                              std::to_string(frames.size()) + " frames written";
+  const std::string written =
+      std::to_string(outcome.written) + " of " + std::to_string(frames.size()) + " frames written";
   if (outcome.signal != 0) {
     err << "orbulet: interrupted (signal " << outcome.signal << "): " << written
         << "; the frames in flight were cancelled and left no file\n";
     return 128 + outcome.signal;
   }
   if (!outcome.failure.empty()) {
-    err << "orbulet: " << outcome.failure << "\n" << "orbulet: " << written << "\n";
+    err << "orbulet: " << outcome.failure << "\n"
+        << "orbulet: " << written << "\n";
     return 1;
   }
   if (!options.quiet) {

@@ -17,19 +17,19 @@ namespace cli {
 
 struct RenderOptions {
   std::string scene;
-  std::string frames;                     // frame list, see FrameList
-  std::string out;                        // file pattern, see FramePattern
-  std::optional<std::string> dump_field;  // file pattern for the fields
-  std::string path = "smart";             // "smart" or "plain"
-  std::optional<std::string> region;      // "x0,y0,x1,y1" in layer pixels
-  int threads = 0;                        // 0: every hardware thread
-  int jobs = 0;                           // frames at once; 0: every hardware thread
-  bool quiet = false;                     // no progress and no file lines
-  std::optional<std::string> alpha;       // "straight" or "premultiplied"
-  std::optional<std::string> colorspace;  // float files converted into it
-  std::optional<std::string> compression; // per format, see --compression
-  bool half = false;                      // EXR: half floats
-  std::optional<std::string> over;        // "#RRGGBB" or "input"
+  std::string frames;                      // frame list, see FrameList
+  std::string out;                         // file pattern, see FramePattern
+  std::optional<std::string> dump_field;   // file pattern for the fields
+  std::string path = "smart";              // "smart" or "plain"
+  std::optional<std::string> region;       // "x0,y0,x1,y1" in layer pixels
+  int threads = 0;                         // 0: every hardware thread
+  int jobs = 0;                            // frames at once; 0: every hardware thread
+  bool quiet = false;                      // no progress and no file lines
+  std::optional<std::string> alpha;        // "straight" or "premultiplied"
+  std::optional<std::string> colorspace;   // float files converted into it
+  std::optional<std::string> compression;  // per format, see --compression
+  bool half = false;                       // EXR: half floats
+  std::optional<std::string> over;         // "#RRGGBB" or "input"
   std::optional<std::string> contact_sheet;
   std::optional<std::string> video;
   // Makes the runner of the pixel rows for `threads`: the program's choice

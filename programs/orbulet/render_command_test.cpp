@@ -5,11 +5,10 @@
 // tests/scripts/).
 #include "render_command.h"
 
-#include <gtest/gtest.h>
-
 #include <OpenImageIO/imagebuf.h>
 #include <OpenImageIO/imagebufalgo.h>
 #include <OpenImageIO/imageio.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -33,9 +32,9 @@ namespace fs = std::filesystem;
 namespace OIIO = OIIO_NAMESPACE;
 
 fs::path ScratchDir() {
-  const fs::path dir = fs::temp_directory_path() /
-                       (std::string("orbulet_render_") +
-                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  const fs::path dir =
+      fs::temp_directory_path() / (std::string("orbulet_render_") +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
@@ -45,7 +44,8 @@ std::string Scene(const std::string& input, int depth) {
   return R"({"width": 48, "height": 36, "input": )" + input +
          R"(, "params": {"Producer": [24, 18], "Velocity": 0.5, "Gravity": 0,
              "Birth Rate": 2, "Blob Birth Size": 0.6, "Blob Death Size": 0.6},
-             "render": {"depth": )" + std::to_string(depth) + "}}";
+             "render": {"depth": )" +
+         std::to_string(depth) + "}}";
 }
 
 fs::path WriteScene(const fs::path& dir, const std::string& text,
@@ -105,7 +105,8 @@ TEST(RenderCommand, FilesAreTheSameWhateverTheJobsAndTheOrder) {
     const char* folder;
     const char* frames;
     int jobs;
-  } runs[] = {{"one", "20-27", 1}, {"four", "20-27", 4}, {"reversed", "27,26,25,24,23,22,21,20", 3}};
+  } runs[] = {
+      {"one", "20-27", 1}, {"four", "20-27", 4}, {"reversed", "27,26,25,24,23,22,21,20", 3}};
   for (const auto& run : runs) {
     RenderOptions options = Options(scene, run.frames, dir / run.folder / "f_##.png");
     options.jobs = run.jobs;
@@ -195,8 +196,8 @@ TEST(RenderCommand, FloatFilesConvertToLinearWhenAsked) {
 TEST(RenderCommand, RefusesWhatCannotBeWrittenBeforeRendering) {
   const fs::path dir = ScratchDir();
   const fs::path scene8 = WriteScene(dir, Scene(R"({"color": "#3080C0"})", 8), "eight.json");
-  const fs::path slow_rate = WriteScene(
-      dir, R"({"width": 8, "height": 8, "fps": "30000/1001"})", "ntsc.json");
+  const fs::path slow_rate =
+      WriteScene(dir, R"({"width": 8, "height": 8, "fps": "30000/1001"})", "ntsc.json");
   const fs::path out = dir / "out" / "f_#.png";
   const auto with = [&](auto change) {
     RenderOptions options = Options(scene8, "0-2", out);
@@ -227,7 +228,7 @@ TEST(RenderCommand, RefusesWhatCannotBeWrittenBeforeRendering) {
       const RunResult run = Render(c.options);
       ADD_FAILURE() << "accepted (status " << run.status << "); expected " << c.message;
     } catch (const std::exception& error) {
-        EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
     }
     EXPECT_FALSE(fs::exists(dir / "out")) << c.message;
   }
@@ -294,9 +295,10 @@ TEST(RenderCommand, VideoInputsSheetsAndVideosGoThroughFfmpeg) {
   ASSERT_EQ(Render(Options(still, "2", dir / "still_#.png")).status, 0);
   EXPECT_EQ(Contents(dir / "v_2.png"), Contents(dir / "still_2.png"));
 
-  const std::string count = "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                            "stream=nb_read_frames -of csv=p=0 " + (dir / "out.mp4").string() +
-                            " > " + (dir / "count.txt").string();
+  const std::string count =
+      "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+      "stream=nb_read_frames -of csv=p=0 " +
+      (dir / "out.mp4").string() + " > " + (dir / "count.txt").string();
   ASSERT_EQ(std::system(count.c_str()), 0);
   EXPECT_EQ(Contents(dir / "count.txt"), "3\n");
   const standalone::OwnedWorld sheet = standalone::ReadImageFile(dir / "sheet.png");
@@ -320,9 +322,8 @@ TEST(RenderCommand, AMissingFfmpegIsSaidSo) {
 TEST(RenderCommand, CancelledFramesBalanceTheirSuites) {
   EffectHost host(ORBULET_MODULE_PATH);
   const fs::path dir = ScratchDir();
-  const standalone::Scene scene =
-      standalone::LoadScene(WriteScene(dir, Scene(R"({"color": "#3080C0"})", 8)),
-                            host.definitions());
+  const standalone::Scene scene = standalone::LoadScene(
+      WriteScene(dir, Scene(R"({"color": "#3080C0"})", 8)), host.definitions());
   standalone::ApplyScene(scene, host.session());
   for (const int cancel_at : {1, 3, 6}) {
     standalone::RenderSettings settings = scene.render;

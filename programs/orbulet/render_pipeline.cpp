@@ -75,8 +75,8 @@ class Pipeline {
     frame_width_ = standalone::DownsampledSize(scene.layer.width(), plan_.settings.downsample_x);
     frame_height_ = standalone::DownsampledSize(scene.layer.height(), plan_.settings.downsample_y);
     if (plan_.over && !plan_.over->input) {
-      background_ = SolidBackground(plan_.over->color, frame_width_, frame_height_,
-                                    plan_.settings.depth);
+      background_ =
+          SolidBackground(plan_.over->color, frame_width_, frame_height_, plan_.settings.depth);
     } else if (plan_.over && !plan_.layer_of_frame) {
       background_ = LayerAsRendered(scene.layer, plan_.settings);
     }
@@ -170,10 +170,10 @@ class Pipeline {
       const fs::path field_file = plan_.field->Format(frame);
       if (const OwnedWorld* field = standalone::FieldWorldOf(result)) {
         MakeParentFolder(field_file);
-        WriteFileAtomically(field_file,
-                            standalone::EncodeField(standalone::ReadField(*field),
-                                                    *standalone::FormatOfPath(field_file),
-                                                    field_file.string()));
+        WriteFileAtomically(
+            field_file,
+            standalone::EncodeField(standalone::ReadField(*field),
+                                    *standalone::FormatOfPath(field_file), field_file.string()));
         line += ", field " + field_file.string();
       } else {
         line += " (made no field buffer; " + field_file.string() + " not written)";
@@ -202,8 +202,9 @@ class Pipeline {
       const OwnedWorld sheet = sheet_->Compose();
       const standalone::ImageFormat* format = standalone::FormatOfPath(*plan_.contact_sheet);
       MakeParentFolder(*plan_.contact_sheet);
-      WriteFileAtomically(*plan_.contact_sheet,
-                          standalone::EncodeFrame(sheet, *format, {}, plan_.contact_sheet->string()));
+      WriteFileAtomically(
+          *plan_.contact_sheet,
+          standalone::EncodeFrame(sheet, *format, {}, plan_.contact_sheet->string()));
       display_.FrameDone("contact sheet: " + plan_.contact_sheet->string());
     }
     if (video_) {

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "frame_background.h"
-#include "standalone/image_io/frame_pattern.h"
 #include "progress_display.h"
 #include "standalone/core/host/render_settings.h"
 #include "standalone/core/pixels/parallel_for.h"
+#include "standalone/image_io/frame_pattern.h"
 #include "standalone/image_io/image_file.h"
 #include "standalone/scene/scene.h"
 #include "timing_report.h"
@@ -50,9 +50,9 @@ struct RenderPlan {
 };
 
 struct RenderOutcome {
-  int written = 0;        // frames whose files are in place
-  int signal = 0;         // the interrupting signal, 0 when none
-  std::string failure;    // the first failure, empty when none
+  int written = 0;      // frames whose files are in place
+  int signal = 0;       // the interrupting signal, 0 when none
+  std::string failure;  // the first failure, empty when none
   TimingReport timing;
   double elapsed_s = 0.0;
 };

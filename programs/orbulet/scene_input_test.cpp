@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "effect_host.h"
+#include "param_table.h"
 #include "standalone/scene/scene.h"
 
 namespace cli {
@@ -164,6 +165,10 @@ TEST_F(SceneInput, PercentSlidersTakeAPercentString) {
               std::string::npos)
         << bad;
   }
+  // `orbulet params` lists the range scenes use beside the one shown.
+  const std::string table = ParamsTable(host_.definitions());
+  EXPECT_NE(table.find("0.0 % to 100.0 % (scene 0 to 1)"), std::string::npos) << table;
+  EXPECT_EQ(ParamsJson(host_.definitions())[influence]["scene_range"], json({0.0, 1.0}));
   // Other sliders take numbers only.
   EXPECT_NE(Refusal(Solid({{"params", {{"Velocity", "50%"}}}})).find("expected a number"),
             std::string::npos);

@@ -27,15 +27,16 @@ fs::path TemporaryVideoName(const fs::path& file) {
 }  // namespace
 
 VideoEncoder::VideoEncoder(const fs::path& file, A_long width, A_long height,
-                           standalone::FrameRate rate, std::size_t frame_count,
-                           std::size_t window, const std::string& program)
-    : file_(file), temporary_(TemporaryVideoName(file)), frame_count_(frame_count),
+                           standalone::FrameRate rate, std::size_t frame_count, std::size_t window,
+                           const std::string& program)
+    : file_(file),
+      temporary_(TemporaryVideoName(file)),
+      frame_count_(frame_count),
       window_(window) {
   ffmpeg_ = std::make_unique<standalone::ChildProcess>(std::vector<std::string>{
-      program, "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
-      "-f", "rawvideo", "-pix_fmt", "rgba", "-video_size",
-      std::to_string(width) + "x" + std::to_string(height), "-framerate", RateText(rate),
-      "-i", "pipe:0",
+      program, "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "rawvideo", "-pix_fmt",
+      "rgba", "-video_size", std::to_string(width) + "x" + std::to_string(height), "-framerate",
+      RateText(rate), "-i", "pipe:0",
       // Most codecs need even sides for 4:2:0 colour; the last row and
       // column are repeated where a side is odd.
       "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-pix_fmt", "yuv420p", temporary_.string()});
@@ -78,8 +79,9 @@ void VideoEncoder::Finish() {
   std::error_code error;
   if (broken_ || status != 0 || next_ != frame_count_) {
     fs::remove(temporary_, error);
-    throw standalone::ChildProcessError("ffmpeg could not write " + file_.string() + " (exit status " +
-                            std::to_string(status) + "; its messages are above)");
+    throw standalone::ChildProcessError("ffmpeg could not write " + file_.string() +
+                                        " (exit status " + std::to_string(status) +
+                                        "; its messages are above)");
   }
   fs::rename(temporary_, file_, error);
   if (error) {
@@ -89,8 +91,8 @@ void VideoEncoder::Finish() {
 }
 
 std::vector<std::uint8_t> VideoFrameBytes(const standalone::OwnedWorld& frame) {
-  const standalone::OwnedWorld black = SolidBackground(
-      PF_Pixel8{255, 0, 0, 0}, frame.width(), frame.height(), frame.depth());
+  const standalone::OwnedWorld black =
+      SolidBackground(PF_Pixel8{255, 0, 0, 0}, frame.width(), frame.height(), frame.depth());
   const standalone::OwnedWorld over = ComposeOver(frame, black);
   const standalone::OwnedWorld eight = over.depth() == standalone::Depth::k8
                                            ? over.Clone()

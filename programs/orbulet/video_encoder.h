@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "standalone/image_io/child_process.h"
 #include "standalone/core/host/render_settings.h"
+#include "standalone/image_io/child_process.h"
 
 namespace cli {
 
@@ -50,7 +50,7 @@ class VideoEncoder {
   std::condition_variable moved_;
   std::map<std::size_t, std::vector<std::uint8_t>> waiting_;
   std::size_t next_ = 0;
-  bool broken_ = false;     // ffmpeg stopped reading
+  bool broken_ = false;  // ffmpeg stopped reading
   bool abandoned_ = false;
   bool finished_ = false;
 };

@@ -31,17 +31,17 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
-  const int error = ::posix_spawnp(&pid_, arguments[0].c_str(), &actions, &attributes,
-                                   argv.data(), environ);
+  const int error =
+      ::posix_spawnp(&pid_, arguments[0].c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   ::close(pipe_ends[0]);
   if (error != 0) {
     ::close(pipe_ends[1]);
     pid_ = -1;
-    throw ChildProcessError(
-        error == ENOENT ? arguments[0] + " is not installed (not found on PATH)"
-                        : "cannot start " + arguments[0] + ": " + std::strerror(error));
+    throw ChildProcessError(error == ENOENT
+                                ? arguments[0] + " is not installed (not found on PATH)"
+                                : "cannot start " + arguments[0] + ": " + std::strerror(error));
   }
   input_ = pipe_ends[1];
 }

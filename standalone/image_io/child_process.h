@@ -5,9 +5,10 @@
 // closing its input.
 #pragma once
 
+#include <sys/types.h>
+
 #include <stdexcept>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace standalone {

@@ -1,7 +1,6 @@
 #include "standalone/image_io/frame_pattern.h"
 
 #include <algorithm>
-
 #include <charconv>
 #include <stdexcept>
 #include <string>

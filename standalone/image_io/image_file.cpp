@@ -28,7 +28,8 @@ A_u_short WorldFrom16BitFile(std::uint32_t value) {
 }
 
 std::uint16_t FileFrom16BitWorld(std::uint32_t value) {
-  return static_cast<std::uint16_t>(std::min<std::uint32_t>((value * 65535u + 16384u) / 32768u, 65535u));
+  return static_cast<std::uint16_t>(
+      std::min<std::uint32_t>((value * 65535u + 16384u) / 32768u, 65535u));
 }
 
 Depth DepthForFileFormat(OIIO::TypeDesc format) {
@@ -44,9 +45,9 @@ Depth DepthForFileFormat(OIIO::TypeDesc format) {
 // Copies an interleaved file image of `channels` channels into the world,
 // filling what a grey or alpha-less file does not have.
 template <typename FileValue, typename Pixel, typename Convert>
-void CopyIntoWorld(const std::vector<FileValue>& file, int channels, Pixel full,
-                   Convert convert, A_long width, A_long height,
-                   Pixel& (OwnedWorld::*pixel)(A_long, A_long), OwnedWorld& world) {
+void CopyIntoWorld(const std::vector<FileValue>& file, int channels, Pixel full, Convert convert,
+                   A_long width, A_long height, Pixel& (OwnedWorld::*pixel)(A_long, A_long),
+                   OwnedWorld& world) {
   const bool grey = channels < 3;
   const int alpha_channel = channels == 2 ? 1 : (channels >= 4 ? 3 : -1);
   for (A_long y = 0; y < height; ++y) {
@@ -124,19 +125,24 @@ struct ConvertFloat {
   }
 };
 
-// The frame as interleaved file rows, converted a row at a time.
+// Rows go to the encoder a block at a time: small enough that no
+// frame-sized file buffer is made, large enough for OpenEXR to compress a
+// block's chunks on its threads.
+constexpr A_long kBlockRows = 64;
+
+// Rows [first, last) of the frame as interleaved file values, converted a
+// row at a time from the world's row pointers.
 template <typename Pixel, typename FileValue, typename Convert>
-std::vector<FileValue> Interleave(const OwnedWorld& frame, Convert convert) {
+void InterleaveRows(const OwnedWorld& frame, A_long first, A_long last, Convert convert,
+                    FileValue* out) {
   const A_long width = frame.width();
-  std::vector<FileValue> file(static_cast<std::size_t>(width) * frame.height() * 4);
-  for (A_long y = 0; y < frame.height(); ++y) {
+  for (A_long y = first; y < last; ++y) {
     const Pixel* in = Row<Pixel>(frame, y);
-    FileValue* out = &file[static_cast<std::size_t>(y) * width * 4];
+    FileValue* row = out + static_cast<std::size_t>(y - first) * width * 4;
     for (A_long x = 0; x < width; ++x) {
-      convert(in[x], out + static_cast<std::size_t>(x) * 4);
+      convert(in[x], row + static_cast<std::size_t>(x) * 4);
     }
   }
-  return file;
 }
 
 void SetCompression(OIIO::ImageSpec& spec, const ImageFormat& format,
@@ -163,32 +169,46 @@ void SetCompression(OIIO::ImageSpec& spec, const ImageFormat& format,
   }
 }
 
-std::vector<unsigned char> EncodeWithLibrary(const ImageFormat& format,
-                                             const OIIO::ImageSpec& spec,
-                                             OIIO::TypeDesc data_format, const void* pixels,
+// Encodes into memory; fill(first, last, values) writes rows [first, last)
+// of `FileValue`s with the spec's channel count.
+template <typename FileValue, typename Fill>
+std::vector<unsigned char> EncodeWithLibrary(const ImageFormat& format, const OIIO::ImageSpec& spec,
+                                             OIIO::TypeDesc data_format, Fill fill,
                                              const std::string& name) {
   std::vector<unsigned char> bytes;
+  // Room for the raw pixels up front: the buffer never moves while it grows,
+  // and the pages a smaller file leaves unused are never touched.
+  bytes.reserve(spec.image_bytes() + 65536);
   OIIO::Filesystem::IOVecOutput proxy(bytes);
   auto output = OIIO::ImageOutput::create(format.library_name);
   if (!output) Refuse(name, OIIO::geterror());
-  if (!output->set_ioproxy(&proxy) || !output->open(name, spec) ||
-      !output->write_image(data_format, pixels) || !output->close()) {
+  if (!output->set_ioproxy(&proxy) || !output->open(name, spec)) {
     Refuse(name, output->geterror());
   }
+  const std::size_t row_values = static_cast<std::size_t>(spec.width) * spec.nchannels;
+  std::vector<FileValue> block(row_values *
+                               static_cast<std::size_t>(std::min(kBlockRows, spec.height)));
+  for (A_long first = 0; first < spec.height; first += kBlockRows) {
+    const A_long last = std::min<A_long>(first + kBlockRows, spec.height);
+    fill(first, last, block.data());
+    if (!output->write_scanlines(first, last, 0, data_format, block.data())) {
+      Refuse(name, output->geterror());
+    }
+  }
+  if (!output->close()) Refuse(name, output->geterror());
   return bytes;
 }
 
 // Converts float RGBA rows between colour spaces in place; alpha is left
 // alone (the values are straight, so nothing is divided first).
-void ConvertColorSpace(std::vector<float>& pixels, A_long width, A_long height,
-                       const std::string& from, const std::string& to,
-                       const std::string& name) {
+void ConvertColorSpace(float* pixels, A_long width, A_long height, const std::string& from,
+                       const std::string& to, const std::string& name) {
   OIIO::ImageSpec spec(width, height, 4, OIIO::TypeDesc::FLOAT);
   spec.alpha_channel = 3;
-  OIIO::ImageBuf buffer(spec, pixels.data());
+  OIIO::ImageBuf buffer(spec, pixels);
   if (!OIIO::ImageBufAlgo::colorconvert(buffer, buffer, from, to, /*unpremult=*/false)) {
-    Refuse(name, "cannot convert from colour space " + from + " to " + to + ": " +
-                     buffer.geterror());
+    Refuse(name,
+           "cannot convert from colour space " + from + " to " + to + ": " + buffer.geterror());
   }
 }
 
@@ -197,9 +217,8 @@ void ConvertColorSpace(std::vector<float>& pixels, A_long width, A_long height,
 // floats; rows run from the bottom up.
 std::vector<unsigned char> EncodePfm(A_long width, A_long height,
                                      const std::vector<float>& values) {
-  const std::string header =
-      "Pf\n" + std::to_string(width) + " " + std::to_string(height) + "\n" +
-      (std::endian::native == std::endian::little ? "-1.0" : "1.0") + "\n";
+  const std::string header = "Pf\n" + std::to_string(width) + " " + std::to_string(height) + "\n" +
+                             (std::endian::native == std::endian::little ? "-1.0" : "1.0") + "\n";
   std::vector<unsigned char> bytes(header.begin(), header.end());
   const std::size_t row_bytes = sizeof(float) * static_cast<std::size_t>(width);
   bytes.resize(header.size() + row_bytes * static_cast<std::size_t>(height));
@@ -256,9 +275,10 @@ OwnedWorld ReadImageFile(const std::filesystem::path& path) {
     case Depth::k8: {
       std::vector<std::uint8_t> file(values);
       read(OIIO::TypeDesc::UINT8, file.data());
-      CopyIntoWorld(file, channels, Opaque<PF_Pixel8>(PF_MAX_CHAN8),
-                    [](std::uint8_t v) { return static_cast<A_u_char>(v); }, width, height,
-                    &OwnedWorld::Pixel8, world);
+      CopyIntoWorld(
+          file, channels, Opaque<PF_Pixel8>(PF_MAX_CHAN8),
+          [](std::uint8_t v) { return static_cast<A_u_char>(v); }, width, height,
+          &OwnedWorld::Pixel8, world);
       break;
     }
     case Depth::k16: {
@@ -271,8 +291,9 @@ OwnedWorld ReadImageFile(const std::filesystem::path& path) {
     case Depth::kFloat: {
       std::vector<float> file(values);
       read(OIIO::TypeDesc::FLOAT, file.data());
-      CopyIntoWorld(file, channels, Opaque<PF_PixelFloat>(1.0f), [](float v) { return v; }, width,
-                    height, &OwnedWorld::PixelFloat, world);
+      CopyIntoWorld(
+          file, channels, Opaque<PF_PixelFloat>(1.0f), [](float v) { return v; }, width, height,
+          &OwnedWorld::PixelFloat, world);
       break;
     }
   }
@@ -280,8 +301,7 @@ OwnedWorld ReadImageFile(const std::filesystem::path& path) {
 }
 
 std::vector<unsigned char> EncodeFrame(const OwnedWorld& frame, const ImageFormat& format,
-                                       const FrameFileOptions& options,
-                                       const std::string& name) {
+                                       const FrameFileOptions& options, const std::string& name) {
   const Depth depth = frame.depth();
   if (!format.HoldsFrames(depth)) {
     Refuse(name, "frames of render.depth " + std::to_string(BitDepthOf(depth)) + " go to " +
@@ -312,33 +332,24 @@ std::vector<unsigned char> EncodeFrame(const OwnedWorld& frame, const ImageForma
     return spec;
   };
   switch (depth) {
-    case Depth::k8: {
-      const auto file = Interleave<PF_Pixel8, std::uint8_t>(frame, Convert8{premultiply});
-      return EncodeWithLibrary(format, spec_of(OIIO::TypeDesc::UINT8), OIIO::TypeDesc::UINT8,
-                               file.data(), name);
-    }
-    case Depth::k16: {
-      const auto file = Interleave<PF_Pixel16, std::uint16_t>(frame, Convert16{premultiply});
-      return EncodeWithLibrary(format, spec_of(OIIO::TypeDesc::UINT16), OIIO::TypeDesc::UINT16,
-                               file.data(), name);
-    }
+    case Depth::k8:
+      return EncodeWithLibrary<std::uint8_t>(
+          format, spec_of(OIIO::TypeDesc::UINT8), OIIO::TypeDesc::UINT8,
+          [&](A_long first, A_long last, std::uint8_t* out) {
+            InterleaveRows<PF_Pixel8>(frame, first, last, Convert8{premultiply}, out);
+          },
+          name);
+    case Depth::k16:
+      return EncodeWithLibrary<std::uint16_t>(
+          format, spec_of(OIIO::TypeDesc::UINT16), OIIO::TypeDesc::UINT16,
+          [&](A_long first, A_long last, std::uint16_t* out) {
+            InterleaveRows<PF_Pixel16>(frame, first, last, Convert16{premultiply}, out);
+          },
+          name);
     case Depth::kFloat: {
-      // Straight values first, so that a colour conversion sees colour
-      // unscaled by alpha; premultiplied after it.
-      auto file = Interleave<PF_PixelFloat, float>(frame, ConvertFloat{false});
       std::string tag = options.colorspace;
-      if (!options.convert_to.empty()) {
-        const std::string from = tag.empty() ? std::string("sRGB") : tag;
-        ConvertColorSpace(file, frame.width(), frame.height(), from, options.convert_to, name);
-        tag = options.convert_to;
-      }
-      if (premultiply) {
-        for (std::size_t i = 0; i < file.size(); i += 4) {
-          file[i] *= file[i + 3];
-          file[i + 1] *= file[i + 3];
-          file[i + 2] *= file[i + 3];
-        }
-      }
+      const std::string from = tag.empty() ? std::string("sRGB") : tag;
+      if (!options.convert_to.empty()) tag = options.convert_to;
       OIIO::ImageSpec spec = spec_of(options.half ? OIIO::TypeDesc::HALF : OIIO::TypeDesc::FLOAT);
       if (!tag.empty()) {
         spec.attribute("oiio:ColorSpace", tag);
@@ -348,7 +359,25 @@ std::vector<unsigned char> EncodeFrame(const OwnedWorld& frame, const ImageForma
         // applications write it.
         if (format.type == ImageFileType::kExr) spec.attribute("colorspace", tag);
       }
-      return EncodeWithLibrary(format, spec, OIIO::TypeDesc::FLOAT, file.data(), name);
+      return EncodeWithLibrary<float>(
+          format, spec, OIIO::TypeDesc::FLOAT,
+          [&](A_long first, A_long last, float* out) {
+            // Straight values first, so that a colour conversion sees
+            // colour unscaled by alpha; premultiplied after it.
+            InterleaveRows<PF_PixelFloat>(frame, first, last, ConvertFloat{false}, out);
+            const std::size_t values = static_cast<std::size_t>(last - first) * frame.width() * 4;
+            if (!options.convert_to.empty()) {
+              ConvertColorSpace(out, frame.width(), last - first, from, options.convert_to, name);
+            }
+            if (premultiply) {
+              for (std::size_t i = 0; i < values; i += 4) {
+                out[i] *= out[i + 3];
+                out[i + 1] *= out[i + 3];
+                out[i + 2] *= out[i + 3];
+              }
+            }
+          },
+          name);
     }
   }
   Refuse(name, "unknown depth");
@@ -365,12 +394,18 @@ std::vector<unsigned char> EncodeField(const FieldImage& field, const ImageForma
   OIIO::ImageSpec spec(field.width, field.height, 1, OIIO::TypeDesc::FLOAT);
   spec.channelnames = {"Y"};
   SetCompression(spec, format, std::string(format.default_compression));
-  return EncodeWithLibrary(format, spec, OIIO::TypeDesc::FLOAT, field.values.data(), name);
+  return EncodeWithLibrary<float>(
+      format, spec, OIIO::TypeDesc::FLOAT,
+      [&](A_long first, A_long last, float* out) {
+        std::copy(field.values.begin() + static_cast<std::ptrdiff_t>(first) * field.width,
+                  field.values.begin() + static_cast<std::ptrdiff_t>(last) * field.width, out);
+      },
+      name);
 }
 
 void CheckColorConversion(const std::string& from, const std::string& to) {
   std::vector<float> pixel = {0.5f, 0.5f, 0.5f, 1.0f};
-  ConvertColorSpace(pixel, 1, 1, from, to, "a test pixel");
+  ConvertColorSpace(pixel.data(), 1, 1, from, to, "a test pixel");
 }
 
 void WriteFrameFile(const std::filesystem::path& path, const OwnedWorld& frame,

@@ -58,8 +58,7 @@ struct FrameFileOptions {
 // naming `name` when the format cannot hold the frame's depth, the alpha
 // mode, the compression or a colour space is refused, or encoding fails.
 std::vector<unsigned char> EncodeFrame(const OwnedWorld& frame, const ImageFormat& format,
-                                       const FrameFileOptions& options,
-                                       const std::string& name);
+                                       const FrameFileOptions& options, const std::string& name);
 
 // A field (see field_world.h) as the bytes of a single-channel float file.
 std::vector<unsigned char> EncodeField(const FieldImage& field, const ImageFormat& format,

@@ -164,5 +164,119 @@ TEST(ImageFile, GreyAndAlphaLessFilesBecomeOpaqueLayers) {
   EXPECT_THROW(ReadImageFile(ScratchFile("missing.png")), ImageFileError);
 }
 
+// Each row's depths in each alpha mode it allows: straight files give the
+// world back exactly; premultiplied ones hold colour x alpha (to the
+// nearest code value) and say so where the format can.
+TEST(ImageFile, EveryFormatHoldsItsDepthsInItsAlphaModes) {
+  for (const ImageFormat& format : ImageFormats()) {
+    for (const Depth depth : format.frame_depths) {
+      for (const AlphaMode alpha : format.alpha_modes) {
+        const std::string name = std::string(format.name) + " " +
+                                 std::to_string(BitDepthOf(depth)) + " " +
+                                 std::string(AlphaModeName(alpha));
+        SCOPED_TRACE(name);
+        const OwnedWorld frame = Gradient(depth);
+        const std::filesystem::path path =
+            ScratchFile("frame_" + std::to_string(BitDepthOf(depth)) + "_" +
+                        std::string(AlphaModeName(alpha)) + std::string(format.extensions[0]));
+        FrameFileOptions options;
+        options.alpha = alpha;
+        WriteFrameFile(path, frame, options);
+        if (alpha == AlphaMode::kStraight) {
+          ExpectSamePixels(frame, ReadImageFile(path));
+        }
+        OIIO::ImageSpec config;
+        config.attribute("oiio:UnassociatedAlpha", 1);
+        auto input = OIIO::ImageInput::open(path.string(), &config);
+        ASSERT_TRUE(input);
+        if (format.type == ImageFileType::kTiff) {
+          EXPECT_EQ(input->spec().get_int_attribute("oiio:UnassociatedAlpha", 0),
+                    alpha == AlphaMode::kStraight ? 1 : 0);
+        }
+        std::vector<float> values(7 * 5 * 4);
+        ASSERT_TRUE(input->read_image(0, 0, 0, 4, OIIO::TypeDesc::FLOAT, values.data()));
+        // One code value of the world's depth (16-bit worlds step by 1/32768).
+        const float code = depth == Depth::kFloat ? 0.0f : depth == Depth::k8 ? 1 / 255.0f
+                                                                               : 1 / 32768.0f;
+        for (A_long i = 0; i < 35; ++i) {
+          const PF_PixelFloat p = frame.ReadAsFloat(i % 7, i / 7);
+          const float scale = alpha == AlphaMode::kPremultiplied ? p.alpha : 1.0f;
+          ASSERT_NEAR(values[i * 4 + 0], p.red * scale, code) << i;
+          ASSERT_NEAR(values[i * 4 + 2], p.blue * scale, code) << i;
+          ASSERT_NEAR(values[i * 4 + 3], p.alpha, code) << i;
+        }
+      }
+    }
+  }
+}
+
+// Every compression decodes to the same pixels, and the file says which
+// one it used.
+TEST(ImageFile, EveryCompressionDecodesToTheSamePixels) {
+  const struct {
+    const char* extension;
+    Depth depth;
+    std::vector<std::string> compressions;
+  } cases[] = {
+      {".png", Depth::k8, {"0", "1", "9"}},
+      {".png", Depth::k16, {"0", "6"}},
+      {".tif", Depth::k16, {"none", "lzw", "zip", "packbits"}},
+      {".exr", Depth::kFloat, {"none", "rle", "zip", "zips", "piz"}},
+  };
+  for (const auto& c : cases) {
+    for (const std::string& compression : c.compressions) {
+      SCOPED_TRACE(std::string(c.extension) + " " + compression);
+      const std::filesystem::path path = ScratchFile("c_" + compression + c.extension);
+      FrameFileOptions options;
+      options.compression = compression;
+      WriteFrameFile(path, Gradient(c.depth), options);
+      ExpectSamePixels(Gradient(c.depth), ReadImageFile(path));
+      if (c.depth != Depth::k8 && std::string(c.extension) != ".png") {
+        auto input = OIIO::ImageInput::open(path.string());
+        ASSERT_TRUE(input);
+        EXPECT_EQ(input->spec().get_string_attribute("compression"), compression);
+      }
+    }
+  }
+}
+
+TEST(ImageFile, RefusesOptionsAFormatCannotHonour) {
+  const ImageFormat& png = *FormatOfPath("a.png");
+  const ImageFormat& exr = *FormatOfPath("a.EXR");
+  const struct {
+    const char* name;
+    const ImageFormat& format;
+    Depth depth;
+    FrameFileOptions options;
+    const char* message;
+  } cases[] = {
+      {"png premultiplied", png, Depth::k8, {AlphaMode::kPremultiplied, "", false, "", ""},
+       "straight alpha only"},
+      {"exr level", exr, Depth::kFloat, {AlphaMode::kStraight, "9", false, "", ""},
+       "none, rle, zip, zips or piz"},
+      {"png half", png, Depth::k16, {AlphaMode::kStraight, "", true, "", ""},
+       "no half floats"},
+      {"unknown colour space", exr, Depth::kFloat,
+       {AlphaMode::kStraight, "", false, "sRGB", "no-such-space"}, "no-such-space"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      EncodeFrame(Gradient(c.depth), c.format, c.options, "x");
+      ADD_FAILURE() << "encoded";
+    } catch (const ImageFileError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+    }
+  }
+  // Half floats hold what they can: the file is half, the values rounded.
+  FrameFileOptions half;
+  half.half = true;
+  const std::filesystem::path path = ScratchFile("half.exr");
+  WriteFrameFile(path, Gradient(Depth::kFloat), half);
+  auto input = OIIO::ImageInput::open(path.string());
+  ASSERT_TRUE(input);
+  EXPECT_EQ(input->spec().format, OIIO::TypeDesc::HALF);
+}
+
 }  // namespace
 }  // namespace standalone

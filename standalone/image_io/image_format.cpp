@@ -20,10 +20,9 @@ bool IsOneOf(std::string_view value, const std::array<std::string_view, N>& name
   return std::find(names.begin(), names.end(), value) != names.end();
 }
 
-constexpr std::array<std::string_view, 6> kExrCompressions = {"none", "rle",  "zip",
-                                                              "zips", "piz", "pxr24"};
-constexpr std::array<std::string_view, 4> kTiffCompressions = {"none", "lzw", "zip",
-                                                               "packbits"};
+// Lossless ones only: every file decodes to the frame's exact values.
+constexpr std::array<std::string_view, 5> kExrCompressions = {"none", "rle", "zip", "zips", "piz"};
+constexpr std::array<std::string_view, 4> kTiffCompressions = {"none", "lzw", "zip", "packbits"};
 
 bool IsExrCompression(std::string_view value) { return IsOneOf(value, kExrCompressions); }
 bool IsTiffCompression(std::string_view value) { return IsOneOf(value, kTiffCompressions); }
@@ -35,17 +34,53 @@ bool IsNoCompression(std::string_view value) { return value == "none"; }
 // to write and spreads over the library's threads. PFM stores raw floats.
 const std::vector<ImageFormat>& Rows() {
   static const std::vector<ImageFormat> rows = {
-      {ImageFileType::kPng, "PNG", {".png"}, {Depth::k8, Depth::k16}, false, false,
-       AlphaMode::kStraight, {AlphaMode::kStraight}, "3", "a zlib level 0 to 9", &IsZlibLevel,
+      {ImageFileType::kPng,
+       "PNG",
+       {".png"},
+       {Depth::k8, Depth::k16},
+       false,
+       false,
+       AlphaMode::kStraight,
+       {AlphaMode::kStraight},
+       "3",
+       "a zlib level 0 to 9",
+       &IsZlibLevel,
        "png"},
-      {ImageFileType::kTiff, "TIFF", {".tif", ".tiff"}, {Depth::k8, Depth::k16, Depth::kFloat},
-       false, false, AlphaMode::kStraight, {AlphaMode::kStraight, AlphaMode::kPremultiplied},
-       "zip", "none, lzw, zip or packbits", &IsTiffCompression, "tiff"},
-      {ImageFileType::kExr, "OpenEXR", {".exr"}, {Depth::kFloat}, true, true,
-       AlphaMode::kPremultiplied, {AlphaMode::kPremultiplied, AlphaMode::kStraight}, "zips",
-       "none, rle, zip, zips, piz or pxr24", &IsExrCompression, "openexr"},
-      {ImageFileType::kPfm, "portable float map", {".pfm"}, {}, true, false,
-       AlphaMode::kStraight, {AlphaMode::kStraight}, "none", "none", &IsNoCompression,
+      {ImageFileType::kTiff,
+       "TIFF",
+       {".tif", ".tiff"},
+       {Depth::k8, Depth::k16, Depth::kFloat},
+       false,
+       false,
+       AlphaMode::kStraight,
+       {AlphaMode::kStraight, AlphaMode::kPremultiplied},
+       "zip",
+       "none, lzw, zip or packbits",
+       &IsTiffCompression,
+       "tiff"},
+      {ImageFileType::kExr,
+       "OpenEXR",
+       {".exr"},
+       {Depth::kFloat},
+       true,
+       true,
+       AlphaMode::kPremultiplied,
+       {AlphaMode::kPremultiplied, AlphaMode::kStraight},
+       "zips",
+       "none, rle, zip, zips or piz",
+       &IsExrCompression,
+       "openexr"},
+      {ImageFileType::kPfm,
+       "portable float map",
+       {".pfm"},
+       {},
+       true,
+       false,
+       AlphaMode::kStraight,
+       {AlphaMode::kStraight},
+       "none",
+       "none",
+       &IsNoCompression,
        nullptr},
   };
   return rows;

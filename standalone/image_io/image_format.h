@@ -24,13 +24,13 @@ enum class AlphaMode { kStraight, kPremultiplied };
 
 struct ImageFormat {
   ImageFileType type;
-  std::string_view name;                       // "PNG"
-  std::vector<std::string_view> extensions;    // lower case, first preferred
-  std::vector<Depth> frame_depths;             // empty: no frames
-  bool holds_fields;                           // one float channel
-  bool holds_half;                             // float frames as 16-bit half
+  std::string_view name;                     // "PNG"
+  std::vector<std::string_view> extensions;  // lower case, first preferred
+  std::vector<Depth> frame_depths;           // empty: no frames
+  bool holds_fields;                         // one float channel
+  bool holds_half;                           // float frames as 16-bit half
   AlphaMode default_alpha;
-  std::vector<AlphaMode> alpha_modes;          // what --alpha may choose
+  std::vector<AlphaMode> alpha_modes;  // what --alpha may choose
   std::string_view default_compression;
   // Compression choices as shown to a user, and the test of a value.
   std::string_view compression_choices;

@@ -86,16 +86,16 @@ class VideoSequence final : public LayerSequence {
  private:
   OwnedWorld Extract(double seconds, const std::string& what) const {
     static std::atomic<unsigned> counter{0};
-    const fs::path picture = fs::temp_directory_path() /
-                             ("orbulet-video-" + std::to_string(::getpid()) + "-" +
-                              std::to_string(++counter) + ".png");
+    const fs::path picture =
+        fs::temp_directory_path() /
+        ("orbulet-video-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".png");
     char time[32];
     std::snprintf(time, sizeof time, "%.6f", seconds);
     int status = 0;
     {
-      ChildProcess ffmpeg({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
-                           "-ss", time, "-i", file_.string(), "-frames:v", "1", "-pix_fmt",
-                           "rgba", picture.string()});
+      ChildProcess ffmpeg({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-ss",
+                           time, "-i", file_.string(), "-frames:v", "1", "-pix_fmt", "rgba",
+                           picture.string()});
       status = ffmpeg.Wait();
     }
     std::error_code error;
@@ -120,7 +120,7 @@ bool IsVideoFileName(const fs::path& path) {
   std::string extension = path.extension().string();
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  constexpr std::array<const char*, 8> kVideo = {".mp4", ".mov", ".mkv", ".avi",
+  constexpr std::array<const char*, 8> kVideo = {".mp4",  ".mov", ".mkv", ".avi",
                                                  ".webm", ".m4v", ".mpg", ".gif"};
   return std::find(kVideo.begin(), kVideo.end(), extension) != kVideo.end();
 }
@@ -144,9 +144,9 @@ std::shared_ptr<const LayerSequence> OpenLayerSequence(const fs::path& name) {
       throw ImageFileError("input " + name.string() + ": " + error.what());
     }
   }();
-  return std::make_shared<ImageSequence>(name.parent_path().empty() ? fs::path(".")
-                                                                     : name.parent_path(),
-                                         std::move(pattern), name.string());
+  return std::make_shared<ImageSequence>(
+      name.parent_path().empty() ? fs::path(".") : name.parent_path(), std::move(pattern),
+      name.string());
 }
 
 }  // namespace standalone

@@ -23,7 +23,7 @@ FaultPoints::FaultPoints(const CallFault& host_call, const CallFault& sampling_c
 Injection FaultPoints::Count(Counter& counter, const char* name, FaultWays ways,
                              const char* subject, A_long version) {
   const int call_number = ++counter.calls;
-  if (trace_) {
+  if (trace_ && &counter == &host_) {
     std::lock_guard lock(trace_mutex_);
     counter.trace.push_back({name, ways, subject != nullptr ? subject : "", version});
   }
@@ -37,9 +37,5 @@ std::vector<CountedCall> FaultPoints::host_calls() const {
   return host_.trace;
 }
 
-std::vector<CountedCall> FaultPoints::sampling_calls() const {
-  std::lock_guard lock(trace_mutex_);
-  return sampling_.trace;
-}
 
 }  // namespace standalone

@@ -78,13 +78,16 @@ class FaultPoints {
                      A_long version = 0) {
     return armed_ ? Count(host_, name, ways, subject, version) : Injection{};
   }
-  Injection SamplingCall(const char* name, FaultWays ways) {
-    return armed_ ? Count(sampling_, name, ways, nullptr, 0) : Injection{};
+  // Sampling calls, made per pixel and from every iteration thread, are
+  // only counted, not traced one by one; each can fail by kErrorWays.
+  Injection SamplingCall() {
+    return armed_ ? Count(sampling_, "sample", kErrorWays, nullptr, 0) : Injection{};
   }
 
-  // The calls counted so far, in order (traced runs only).
+  // The host calls counted so far, in order (traced runs only), and the
+  // number of sampling calls.
   std::vector<CountedCall> host_calls() const;
-  std::vector<CountedCall> sampling_calls() const;
+  int sampling_calls() const { return sampling_.calls.load(); }
 
  private:
   struct Counter {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "standalone/core/host/buffer_pool.h"
 #include "standalone/core/host/call_state.h"
 #include "standalone/core/host/host_tables.h"
 #include "standalone/core/host/pixel_convert.h"
@@ -22,7 +23,7 @@ CallState::CallState(Session& owner, A_long time, const RenderSettings& call_set
   geometry = {layer.width(), layer.height(), settings.downsample_x, settings.downsample_y};
   PreparedInputs::Form& form =
       inputs->FormFor(settings.depth, settings.downsample_x, settings.downsample_y);
-  input = form.world.Clone();
+  input = form.pixels->Clone(owner.buffers());
   sampling.Borrow(form.tables.get());
 
   context.parallel = owner.parallel();

@@ -48,7 +48,7 @@ struct WorldAccount {
 // What a recorded call leaves to check the module's clean-up by.
 struct CallAudit {
   std::vector<CountedCall> host_calls;  // every counted call, in order
-  std::vector<CountedCall> sampling_calls;
+  int sampling_calls = 0;  // counted apart, one by one only as a number
   int open_checkouts = 0;  // parameter records never checked in
   std::vector<WorldAccount> worlds;  // in creation order
   int stray_disposals = 0;  // dispose_world of worlds never handed out

@@ -315,6 +315,148 @@ TEST_F(HostCallTest, UpdateParamUIRecordsTheStateButNotTheValue) {
   HostCall later(session, 0);
   EXPECT_EQ(later.params()[kSlider]->ui_flags, PF_PUI_DISABLED);
 }
+constexpr PF_Err kCode = PF_Err_INTERNAL_STRUCT_DAMAGED;
+
+TEST_F(HostCallTest, TheCountedCallFailsInThePlannedWay) {
+  struct Case {
+    const char* what;
+    CallFault fault;
+    // Runs calls 2 on (call 1 acquires World Suite 2) and checks them.
+    void (*check)(HostCall& call, const PF_WorldSuite2& worlds);
+  };
+  const Case cases[] = {
+      {"checkout refused", {2, FaultKind::kError, kCode},
+       [](HostCall& call, const PF_WorldSuite2&) {
+         PF_ParamDef record{};
+         record.param_type = PF_Param_CHECKBOX;  // left as it was
+         const PF_InData& in = call.in_data();
+         EXPECT_EQ(in.inter.checkout_param(in.effect_ref, kSlider, 0, 1, 30, &record), kCode);
+         EXPECT_EQ(record.param_type, PF_Param_CHECKBOX);
+         EXPECT_EQ(call.audit().open_checkouts, 0);
+       }},
+      {"checkout failing after the work", {2, FaultKind::kErrorAfterWork, kCode},
+       [](HostCall& call, const PF_WorldSuite2&) {
+         PF_ParamDef record{};
+         const PF_InData& in = call.in_data();
+         EXPECT_EQ(in.inter.checkout_param(in.effect_ref, kSlider, 0, 1, 30, &record), kCode);
+         EXPECT_EQ(record.param_type, PF_Param_FIX_SLIDER);
+         EXPECT_EQ(call.audit().open_checkouts, 0);  // a failed checkout owes no check-in
+       }},
+      {"a way the checkout does not have", {2, FaultKind::kNullResult, kCode},
+       [](HostCall& call, const PF_WorldSuite2&) {
+         PF_ParamDef record{};
+         const PF_InData& in = call.in_data();
+         EXPECT_EQ(in.inter.checkout_param(in.effect_ref, kSlider, 0, 1, 30, &record), PF_Err_NONE);
+         EXPECT_EQ(call.audit().open_checkouts, 1);
+       }},
+      {"check-in refused", {3, FaultKind::kError, kCode},
+       [](HostCall& call, const PF_WorldSuite2&) {
+         PF_ParamDef record{};
+         const PF_InData& in = call.in_data();
+         EXPECT_EQ(in.inter.checkout_param(in.effect_ref, kSlider, 0, 1, 30, &record), PF_Err_NONE);
+         EXPECT_EQ(in.inter.checkin_param(in.effect_ref, &record), kCode);
+         EXPECT_EQ(call.audit().open_checkouts, 0);  // the module did its part
+       }},
+      {"new world without pixels", {2, FaultKind::kWithoutPixels, kCode},
+       [](HostCall& call, const PF_WorldSuite2& worlds) {
+         PF_EffectWorld world{};
+         EXPECT_EQ(worlds.PF_NewWorld(call.in_data().effect_ref, 3, 2, true,
+                                      PF_PixelFormat_ARGB32, &world),
+                   PF_Err_NONE);
+         EXPECT_EQ(world.data, nullptr);
+         EXPECT_EQ(world.width, 3);
+         EXPECT_EQ(call.live_world_count(), 1);
+       }},
+      {"new world failing after the work", {2, FaultKind::kErrorAfterWork, kCode},
+       [](HostCall& call, const PF_WorldSuite2& worlds) {
+         PF_EffectWorld world{};
+         EXPECT_EQ(worlds.PF_NewWorld(call.in_data().effect_ref, 3, 2, true,
+                                      PF_PixelFormat_ARGB32, &world),
+                   kCode);
+         EXPECT_NE(world.data, nullptr);
+         EXPECT_EQ(call.live_world_count(), 0);  // not the module's to dispose
+         EXPECT_EQ(worlds.PF_DisposeWorld(call.in_data().effect_ref, &world),
+                   PF_Err_BAD_CALLBACK_PARAM);
+         EXPECT_EQ(call.audit().stray_disposals, 1);
+       }},
+      {"dispose refused", {3, FaultKind::kError, kCode},
+       [](HostCall& call, const PF_WorldSuite2& worlds) {
+         PF_EffectWorld world{};
+         const PF_ProgPtr ref = call.in_data().effect_ref;
+         ASSERT_EQ(worlds.PF_NewWorld(ref, 3, 2, true, PF_PixelFormat_ARGB32, &world),
+                   PF_Err_NONE);
+         EXPECT_EQ(worlds.PF_DisposeWorld(ref, &world), kCode);
+         EXPECT_EQ(call.live_world_count(), 1);
+         ASSERT_EQ(call.audit().worlds.size(), 1u);
+         EXPECT_EQ(call.audit().worlds[0].dispose_calls, 1);
+         EXPECT_EQ(call.audit().worlds[0].disposed_by, 2);
+       }},
+      {"a suite handed out as null", {2, FaultKind::kNullResult, kCode},
+       [](HostCall& call, const PF_WorldSuite2&) {
+         const void* suite = &call;
+         EXPECT_EQ(call.in_data().pica_basicP->AcquireSuite(kPFColorParamSuite, 1, &suite),
+                   PF_Err_NONE);
+         EXPECT_EQ(suite, nullptr);
+         EXPECT_EQ(BalanceOf(call.suites(), kPFColorParamSuite, 1).refused, 1);
+       }},
+      {"a cancel", {2, FaultKind::kError, PF_Interrupt_CANCEL},
+       [](HostCall& call, const PF_WorldSuite2&) {
+         const PF_InData& in = call.in_data();
+         EXPECT_EQ(in.inter.progress(in.effect_ref, 1, 2), PF_Interrupt_CANCEL);
+         EXPECT_EQ(in.inter.progress(in.effect_ref, 2, 2), PF_Err_NONE);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FaultPlan faults;
+    faults.host_call = c.fault;
+    session.SetFaults(faults);
+    HostCall call(session, 0);
+    const auto* worlds = Acquire<PF_WorldSuite2>(call, kPFWorldSuite, 2);
+    ASSERT_NE(worlds, nullptr);
+    c.check(call, *worlds);
+  }
+}
+
+TEST_F(HostCallTest, CountedCallsAreTracedWhileRecordingAndSamplingCountsApart) {
+  FaultPlan faults;
+  faults.sampling_call = {2, FaultKind::kError, PF_Err_OUT_OF_MEMORY};
+  session.SetFaults(faults);
+  for (const bool recording : {true, false}) {
+    SCOPED_TRACE(recording ? "recording" : "not recording");
+    session.SetRecording(recording);
+    HostCall call(session, 0);
+    const PF_InData& in = call.in_data();
+    const void* table = nullptr;
+    ASSERT_EQ(in.pica_basicP->AcquireSuite(kPFSampling8Suite, 1, &table), PF_Err_NONE);
+    const auto* sampling = static_cast<const PF_Sampling8Suite1*>(table);
+    PF_SampPB params{};
+    params.src = call.input().world();
+    PF_Pixel8 pixel{};
+    EXPECT_EQ(sampling->nn_sample(in.effect_ref, 0, 0, &params, &pixel), PF_Err_NONE);
+    EXPECT_EQ(sampling->nn_sample(in.effect_ref, 0, 0, &params, &pixel), PF_Err_OUT_OF_MEMORY);
+    EXPECT_EQ(in.inter.progress(in.effect_ref, 1, 1), PF_Err_NONE);
+    EXPECT_EQ(in.pica_basicP->ReleaseSuite(kPFSampling8Suite, 1), PF_Err_NONE);
+
+    const CallAudit audit = call.audit();
+    if (recording) {
+      ASSERT_EQ(audit.host_calls.size(), 3u);
+      EXPECT_STREQ(audit.host_calls[0].name, "AcquireSuite");
+      EXPECT_EQ(audit.host_calls[0].subject, kPFSampling8Suite);
+      EXPECT_STREQ(audit.host_calls[1].name, "progress");
+      EXPECT_STREQ(audit.host_calls[2].name, "ReleaseSuite");
+      EXPECT_EQ(audit.sampling_calls, 2);
+      EXPECT_EQ(call.log().size(), 3u);
+      EXPECT_TRUE(Balanced(call.suites()));
+      EXPECT_EQ(BalanceOf(call.suites(), kPFSampling8Suite, 1).acquired, 1);
+    } else {
+      // The fault still fires; nothing is kept.
+      EXPECT_TRUE(audit.host_calls.empty());
+      EXPECT_TRUE(call.log().empty());
+      EXPECT_TRUE(call.suites().empty());
+    }
+  }
+}
 
 }  // namespace
 }  // namespace standalone

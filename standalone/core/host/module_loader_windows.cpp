@@ -28,6 +28,9 @@ std::string LastErrorText() {
 
 LoadedModule::LoadedModule(const std::string& path) : path_(path) {
   std::error_code error;
+  if (path.find('\0') != std::string::npos) {
+    throw ModuleLoadError("effect module path holds a NUL character");
+  }
   const std::filesystem::path file(path);
   if (!std::filesystem::is_regular_file(file, error)) {
     throw ModuleLoadError("effect module not found: '" + path + "'");

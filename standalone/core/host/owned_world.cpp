@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "standalone/core/host/buffer_pool.h"
 #include "standalone/core/host/pixel_values.h"
 #include "standalone/core/pixels/large_buffer.h"
 
@@ -22,13 +23,21 @@ constexpr std::byte kJunk{0xA5};
 }  // namespace
 
 struct OwnedWorld::Storage {
+  Storage() = default;
+  Storage(const Storage&) = delete;
+  Storage& operator=(const Storage&) = delete;
+  ~Storage() {
+    if (pool) pool->Give(std::move(pixels), bytes);
+  }
+
   PF_EffectWorld world{};
   WorldTag tag;
   Depth depth = Depth::k8;
   // Large images get huge pages: the module reads its input at scattered
   // places, and fresh frames fault in far fewer pages.
   LargeBuffer<std::byte> pixels;
-  std::size_t bytes = 0;
+  std::size_t bytes = 0;  // as allocated: at least one
+  std::shared_ptr<BufferPool> pool;  // where `pixels` return; null: freed
 };
 
 PF_PixelFormat PixelFormatOf(Depth depth) {
@@ -95,13 +104,24 @@ OwnedWorld OwnedWorld::MakeWithoutPixels(A_long width, A_long height,
 
 OwnedWorld OwnedWorld::Make(A_long width, A_long height, Depth depth,
                             bool clear) {
+  return Make(width, height, depth, clear ? InitialPixels::kClear : InitialPixels::kJunk,
+              nullptr);
+}
+
+OwnedWorld OwnedWorld::Make(A_long width, A_long height, Depth depth, InitialPixels initial,
+                            const std::shared_ptr<BufferPool>& pool) {
   OwnedWorld result = MakeWithoutPixels(width, height, depth);
   Storage& s = *result.storage_;
-  s.bytes = static_cast<std::size_t>(s.world.rowbytes) *
-            static_cast<std::size_t>(height);
+  const std::size_t bytes = static_cast<std::size_t>(s.world.rowbytes) *
+                            static_cast<std::size_t>(height);
   // At least one byte, so that even an empty world has a data pointer.
-  s.pixels = LargeBuffer<std::byte>(s.bytes == 0 ? 1 : s.bytes);
-  std::memset(s.pixels.data(), clear ? 0 : static_cast<int>(kJunk), s.bytes);
+  s.bytes = bytes == 0 ? 1 : bytes;
+  s.pixels = pool ? pool->Take(s.bytes) : LargeBuffer<std::byte>(s.bytes);
+  s.pool = pool;
+  if (initial != InitialPixels::kUnset) {
+    std::memset(s.pixels.data(), initial == InitialPixels::kClear ? 0 : static_cast<int>(kJunk),
+                bytes);
+  }
   s.world.data = s.pixels.data();
   return result;
 }
@@ -111,16 +131,15 @@ OwnedWorld::OwnedWorld(OwnedWorld&&) noexcept = default;
 OwnedWorld& OwnedWorld::operator=(OwnedWorld&&) noexcept = default;
 OwnedWorld::~OwnedWorld() = default;
 
-OwnedWorld OwnedWorld::Clone() const {
-  OwnedWorld copy = MakeWithoutPixels(width(), height(), depth());
-  if (has_pixels()) {
-    // Every byte is copied over, padding included, so none needs clearing.
-    Storage& s = *copy.storage_;
-    s.bytes = storage_->bytes;
-    s.pixels = LargeBuffer<std::byte>(s.bytes == 0 ? 1 : s.bytes);
-    std::memcpy(s.pixels.data(), storage_->pixels.data(), s.bytes);
-    s.world.data = s.pixels.data();
+OwnedWorld OwnedWorld::Clone(const std::shared_ptr<BufferPool>& pool) const {
+  if (!has_pixels()) {
+    OwnedWorld copy = MakeWithoutPixels(width(), height(), depth());
+    copy.SetOrigin(storage_->world.origin_x, storage_->world.origin_y);
+    return copy;
   }
+  // Every byte is copied over, padding included, so none needs setting first.
+  OwnedWorld copy = Make(width(), height(), depth(), InitialPixels::kUnset, pool);
+  std::memcpy(copy.storage_->pixels.data(), storage_->pixels.data(), storage_->bytes);
   copy.SetOrigin(storage_->world.origin_x, storage_->world.origin_y);
   return copy;
 }

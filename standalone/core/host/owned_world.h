@@ -11,6 +11,8 @@
 
 namespace standalone {
 
+class BufferPool;  // standalone/core/host/buffer_pool.h
+
 // Pixel depth of a world: 8 or 16 bits per channel, or 32-bit float.
 enum class Depth { k8, k16, kFloat };
 
@@ -26,13 +28,23 @@ PF_PixelFormat PixelFormatOf(const PF_EffectWorld& world);
 // Extra pixels at the end of every row.
 inline constexpr A_long kRowPaddingPixels = 3;
 
+// What a new world's bytes hold.
+enum class InitialPixels {
+  kClear,  // transparent black
+  kJunk,   // a fixed pattern (0xA5 bytes), so that reading unwritten pixels shows
+  kUnset,  // whatever the buffer held: for a maker that sets every pixel itself
+};
+
 class OwnedWorld {
  public:
   OwnedWorld();  // 0 x 0, 8-bit
-  // Pixels start transparent black when `clear`, else hold a fixed junk
-  // pattern (0xA5 bytes) so that reading unwritten pixels shows.
+  // Pixels start transparent black when `clear`, else hold the junk pattern.
   static OwnedWorld Make(A_long width, A_long height, Depth depth,
                          bool clear = true);
+  // Pixels from `pool` (fresh memory when null), to which they return when
+  // the world goes; the pool lives as long as its worlds.
+  static OwnedWorld Make(A_long width, A_long height, Depth depth, InitialPixels initial,
+                         const std::shared_ptr<BufferPool>& pool);
   // A world record that reports success but has no pixels (data null).
   static OwnedWorld MakeWithoutPixels(A_long width, A_long height, Depth depth);
 
@@ -42,7 +54,9 @@ class OwnedWorld {
   OwnedWorld& operator=(const OwnedWorld&) = delete;
   ~OwnedWorld();
 
-  OwnedWorld Clone() const;  // same pixels, size, origin and format
+  // Same pixels, size, origin and format; the copy's pixels from `pool`
+  // (fresh memory when null).
+  OwnedWorld Clone(const std::shared_ptr<BufferPool>& pool = nullptr) const;
 
   // The record to hand to the module; its address stays fixed when the
   // OwnedWorld is moved.

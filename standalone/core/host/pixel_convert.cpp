@@ -100,23 +100,37 @@ OwnedWorld Downsample(const OwnedWorld& source, PF_RationalScale x,
   return result;
 }
 
-OwnedWorld ComposeIntoFrame(const OwnedWorld& part, A_long width,
-                            A_long height) {
-  OwnedWorld frame = OwnedWorld::Make(width, height, part.depth());
-  if (!part.has_pixels()) return frame;
+OwnedWorld ComposeIntoFrame(const OwnedWorld& part, A_long width, A_long height,
+                            const std::shared_ptr<BufferPool>& pool) {
+  OwnedWorld frame = OwnedWorld::Make(width, height, part.depth(), InitialPixels::kUnset, pool);
+  const std::size_t pixel_size = static_cast<std::size_t>(BytesPerPixel(part.depth()));
+  const auto clear = [&](A_long y, A_long from, A_long to) {  // columns [from, to)
+    if (from < to) {
+      std::memset(PixelAt<std::byte>(*frame.world(), 0, y) + pixel_size * static_cast<std::size_t>(from), 0,
+                  pixel_size * static_cast<std::size_t>(to - from));
+    }
+  };
   const A_long ox = part.world().origin_x;
   const A_long oy = part.world().origin_y;
-  // The columns of part that land inside the frame.
-  const A_long first = std::max<A_long>(0, -ox);
-  const A_long last = std::min<A_long>(part.width(), width - ox);  // exclusive
-  if (first >= last) return frame;
-  const std::size_t pixel_size = static_cast<std::size_t>(BytesPerPixel(part.depth()));
-  for (A_long y = 0; y < part.height(); ++y) {
-    const A_long fy = y + oy;
-    if (fy < 0 || fy >= height) continue;
-    std::memcpy(PixelAt<std::byte>(*frame.world(), 0, fy) + pixel_size * static_cast<std::size_t>(first + ox),
-                PixelAt<std::byte>(part.world(), 0, y) + pixel_size * static_cast<std::size_t>(first),
-                pixel_size * static_cast<std::size_t>(last - first));
+  // The frame columns and rows that part covers (right and bottom exclusive).
+  A_long left = 0, right = 0, top = 0, bottom = 0;
+  if (part.has_pixels()) {
+    left = std::clamp<A_long>(ox, 0, width);
+    right = std::clamp<A_long>(ox + part.width(), left, width);
+    top = std::clamp<A_long>(oy, 0, height);
+    bottom = std::clamp<A_long>(oy + part.height(), top, height);
+  }
+  if (left >= right) top = bottom = 0;  // no column lands inside
+  for (A_long fy = 0; fy < height; ++fy) {
+    if (fy < top || fy >= bottom) {
+      clear(fy, 0, width);
+      continue;
+    }
+    clear(fy, 0, left);
+    std::memcpy(PixelAt<std::byte>(*frame.world(), 0, fy) + pixel_size * static_cast<std::size_t>(left),
+                PixelAt<std::byte>(part.world(), 0, fy - oy) + pixel_size * static_cast<std::size_t>(left - ox),
+                pixel_size * static_cast<std::size_t>(right - left));
+    clear(fy, right, width);
   }
   return frame;
 }

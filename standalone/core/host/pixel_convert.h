@@ -1,6 +1,8 @@
 // Preparing the input layer for a render and assembling outputs.
 #pragma once
 
+#include <memory>
+
 #include "standalone/core/host/owned_world.h"
 
 namespace standalone {
@@ -19,8 +21,9 @@ OwnedWorld Downsample(const OwnedWorld& source, PF_RationalScale x,
 
 // A transparent world of width x height at origin 0, 0 with `part` copied in
 // at part's origin (clipped): how a smart render's output rectangle is
-// compared with a plain render's whole frame.
-OwnedWorld ComposeIntoFrame(const OwnedWorld& part, A_long width,
-                            A_long height);
+// compared with a plain render's whole frame. Its pixels come from `pool`
+// (fresh memory when null); only those outside `part` are cleared.
+OwnedWorld ComposeIntoFrame(const OwnedWorld& part, A_long width, A_long height,
+                            const std::shared_ptr<BufferPool>& pool = nullptr);
 
 }  // namespace standalone

@@ -20,9 +20,18 @@ PreparedInputs::Form& PreparedInputs::FormFor(Depth depth, PF_RationalScale x,
   // Other calls wanting the same form wait here while it is made; a failure
   // leaves the slot to be tried again.
   std::call_once(slot->made, [&] {
-    slot->form.world = ConvertDepth(Downsample(layer_, x, y), depth);
-    slot->form.tables = std::make_unique<SharedSamplingTables>(
-        std::as_const(slot->form.world).world(), static_cast<std::size_t>(BytesPerPixel(depth)));
+    Form& form = slot->form;
+    // Factors of one keep every pixel: the layer at its own depth needs no
+    // copy (a 4K layer is 33 MB at 8 bits).
+    const bool whole = x.num == static_cast<A_long>(x.den) && y.num == static_cast<A_long>(y.den);
+    if (whole && depth == layer_.depth()) {
+      form.pixels = &layer_;
+    } else {
+      form.converted = ConvertDepth(Downsample(layer_, x, y), depth);
+      form.pixels = &form.converted;
+    }
+    form.tables = std::make_unique<SharedSamplingTables>(
+        form.pixels->world(), static_cast<std::size_t>(BytesPerPixel(depth)));
   });
   return slot->form;
 }

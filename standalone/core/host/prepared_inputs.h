@@ -25,8 +25,11 @@ namespace standalone {
 class PreparedInputs {
  public:
   struct Form {
-    OwnedWorld world;  // downsampled, at the form's depth, origin 0, 0
-    std::unique_ptr<SharedSamplingTables> tables;  // of world's pixels
+    // Downsampled, at the form's depth, origin 0, 0: the layer itself when
+    // it already is that, else `converted`.
+    const OwnedWorld* pixels = nullptr;
+    OwnedWorld converted;
+    std::unique_ptr<SharedSamplingTables> tables;  // of *pixels
   };
 
   explicit PreparedInputs(OwnedWorld layer);

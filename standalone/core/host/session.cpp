@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "standalone/core/host/buffer_pool.h"
 #include "standalone/core/host/pixel_convert.h"
 #include "standalone/core/host/prepared_inputs.h"
 #include "standalone/core/host/world_fill.h"
@@ -39,7 +40,8 @@ void CollectWorlds(HostCall& call, FrameResult& frame) {
 Session::Session(PF_EntryFunc entry)
     : entry_(entry),
       inputs_(std::make_shared<PreparedInputs>(
-          OwnedWorld::Make(kDefaultLayerWidth, kDefaultLayerHeight, Depth::k8))) {
+          OwnedWorld::Make(kDefaultLayerWidth, kDefaultLayerHeight, Depth::k8))),
+      buffers_(std::make_shared<BufferPool>()) {
   if (entry_ == nullptr) throw std::invalid_argument("no module entry point");
 }
 
@@ -133,11 +135,13 @@ FrameResult Session::RenderFrame(A_long time, const RenderSettings& settings) {
   FrameResult result;
   result.path = settings.path;
   if (settings.path == RenderPath::kPlain) {
-    result.output = OwnedWorld::Make(frame_width, frame_height, settings.depth);
+    // The prefill sets every pixel.
+    result.output = OwnedWorld::Make(frame_width, frame_height, settings.depth,
+                                     InitialPixels::kUnset, buffers_);
     FillArea(*result.output.world(), {0, 0, frame_width, frame_height},
              settings.output_prefill);
     result.error = call.Send(PF_Cmd_RENDER, result.output.world(), nullptr);
-    result.frame = result.output.Clone();
+    result.frame = result.output.Clone(buffers_);
   } else {
     PF_RenderRequest request{};
     request.rect = RequestRect(settings, layer.width(), layer.height());
@@ -147,10 +151,11 @@ FrameResult Session::RenderFrame(A_long time, const RenderSettings& settings) {
     if (result.error == PF_Err_NONE) result.error = call.SmartRender(request);
     if (OwnedWorld* output = call.smart_output()) {
       result.output = std::move(*output);
-      result.frame = ComposeIntoFrame(result.output, frame_width, frame_height);
+      result.frame = ComposeIntoFrame(result.output, frame_width, frame_height, buffers_);
     } else {
       result.output = OwnedWorld::Make(0, 0, settings.depth);
-      result.frame = OwnedWorld::Make(frame_width, frame_height, settings.depth);
+      result.frame = OwnedWorld::Make(frame_width, frame_height, settings.depth,
+                                      InitialPixels::kClear, buffers_);
     }
   }
   CollectWorlds(call, result);

@@ -30,6 +30,7 @@ namespace standalone {
 class ParallelFor;
 class Composition;
 class PreparedInputs;
+class BufferPool;
 
 struct CommandResult {
   PF_Err error = PF_Err_NONE;
@@ -79,6 +80,9 @@ class Session {
   // Host-internal: the layer with the forms calls take of it, shared by the
   // calls until the layer changes.
   const std::shared_ptr<PreparedInputs>& prepared_inputs() const { return inputs_; }
+  // Host-internal: where the calls' frame-sized worlds come from and return
+  // to, so that each frame reuses the last one's memory.
+  const std::shared_ptr<BufferPool>& buffers() const { return buffers_; }
   // The composition holding the effect's layer (not owned; may be null).
   void SetComposition(const Composition* composition, A_long layer_index);
   const Composition* composition() const { return composition_; }
@@ -130,6 +134,7 @@ class Session {
   std::shared_ptr<const LoadedModule> module_;
   PF_EntryFunc entry_ = nullptr;
   std::shared_ptr<PreparedInputs> inputs_;  // holds the input layer
+  std::shared_ptr<BufferPool> buffers_;
   const Composition* composition_ = nullptr;
   A_long composition_layer_index_ = 0;
   mutable std::once_flag default_parallel_;

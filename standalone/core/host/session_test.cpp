@@ -327,6 +327,8 @@ TEST(LoadedModuleTest, DrivesTheBuiltModuleLikeAHost) {
   Session session(std::make_shared<const LoadedModule>(ORBULET_MODULE_PATH));
   const CommandResult setup = session.GlobalSetup();
   EXPECT_EQ(setup.error, PF_Err_NONE);
+  // A session records nothing unless asked to.
+  EXPECT_TRUE(setup.log.empty());
   EXPECT_TRUE(setup.out_data.out_flags2 & PF_OutFlag2_SUPPORTS_SMART_RENDER);
   EXPECT_EQ(session.ParamsSetup().error, PF_Err_NONE);
   EXPECT_EQ(session.params().size(), 33);
@@ -346,6 +348,9 @@ TEST(LoadedModuleTest, DrivesTheBuiltModuleLikeAHost) {
   EXPECT_EQ(plain.error, PF_Err_NONE);
   EXPECT_EQ(smart.error, PF_Err_NONE);
   EXPECT_TRUE(SamePixels(plain.frame, smart.frame));
+  EXPECT_TRUE(smart.log.empty());
+  EXPECT_TRUE(smart.suites.empty());
+  EXPECT_TRUE(smart.audit.host_calls.empty());
   EXPECT_TRUE(Balanced(smart.suites));
   EXPECT_EQ(smart.leaked_worlds, 0);
 }

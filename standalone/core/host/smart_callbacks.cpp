@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "standalone/core/host/call_state.h"
+#include "standalone/core/host/session.h"
 #include "standalone/core/host/host_tables.h"
 #include "standalone/core/host/world_fill.h"
 
@@ -121,10 +122,12 @@ PF_Err CheckoutOutput(PF_ProgPtr effect_ref, PF_EffectWorld** output) {
       if (!state.smart_output) {
         const A_long width = std::max(rect.right - rect.left, A_long{0});
         const A_long height = std::max(rect.bottom - rect.top, A_long{0});
+        // The prefill below sets every pixel.
         OwnedWorld world =
             fault.without_pixels()
                 ? OwnedWorld::MakeWithoutPixels(width, height, state.settings.depth)
-                : OwnedWorld::Make(width, height, state.settings.depth);
+                : OwnedWorld::Make(width, height, state.settings.depth, InitialPixels::kUnset,
+                                   state.session.buffers());
         world.SetOrigin(rect.left, rect.top);
         state.smart_output = std::move(world);
         if (state.smart_output->has_pixels()) {

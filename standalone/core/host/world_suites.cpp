@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "standalone/core/host/call_state.h"
+#include "standalone/core/host/session.h"
 #include "standalone/core/host/host_tables.h"
 
 namespace standalone {
@@ -43,8 +44,13 @@ PF_Err NewWorld(PF_ProgPtr effect_ref, A_long version, A_long width, A_long heig
     record.result = injected.code;
   } else {
     const bool without_pixels = (faulty && fault.without_pixels) || injected.without_pixels();
-    OwnedWorld made = without_pixels ? OwnedWorld::MakeWithoutPixels(width, height, *depth)
-                                     : OwnedWorld::Make(width, height, *depth, clear);
+    // A world asked for without clearing promises nothing about its pixels,
+    // so it is not filled.
+    OwnedWorld made = without_pixels
+                          ? OwnedWorld::MakeWithoutPixels(width, height, *depth)
+                          : OwnedWorld::Make(width, height, *depth,
+                                             clear ? InitialPixels::kClear : InitialPixels::kUnset,
+                                             state.session.buffers());
     *world = *made.world();
     std::lock_guard lock(state.world_mutex);
     state.live_worlds.emplace(world->host_reserved,

@@ -1,6 +1,5 @@
 // What the pixel services need to know about each pixel depth: the channel
-// range, the type in which sums of channels are exact enough, and how an
-// averaged value becomes a stored channel.
+// range and how an averaged value becomes a stored channel.
 #pragma once
 
 #include <algorithm>
@@ -17,7 +16,6 @@ struct PixelTraits;
 template <>
 struct PixelTraits<PF_Pixel8> {
   using Channel = A_u_char;
-  using Sum = std::int64_t;  // exact for any image size
   static constexpr bool kInteger = true;
   static constexpr double kMax = PF_MAX_CHAN8;
 };
@@ -25,7 +23,6 @@ struct PixelTraits<PF_Pixel8> {
 template <>
 struct PixelTraits<PF_Pixel16> {
   using Channel = A_u_short;
-  using Sum = std::int64_t;
   static constexpr bool kInteger = true;
   static constexpr double kMax = PF_MAX_CHAN16;
 };
@@ -33,7 +30,6 @@ struct PixelTraits<PF_Pixel16> {
 template <>
 struct PixelTraits<PF_PixelFloat> {
   using Channel = float;
-  using Sum = double;
   static constexpr bool kInteger = false;
   static constexpr double kMax =
       1.0;  // nominal; float channels are not clamped

@@ -31,21 +31,21 @@ bool SharedSamplingTables::SamePixels(const PF_EffectWorld& world,
 }
 
 template <typename Pixel>
-const SummedAreaTable<typename PixelTraits<Pixel>::Sum>*
+const SummedAreaTable<Pixel>*
 SharedSamplingTables::Matching(const PF_EffectWorld& world) {
   if (!SamePixels(world, sizeof(Pixel))) return nullptr;
-  auto& sums = std::get<SummedAreaTable<typename PixelTraits<Pixel>::Sum>>(sums_);
-  std::call_once(built_, [&] { sums.template Build<Pixel>(image_); });
+  auto& sums = std::get<SummedAreaTable<Pixel>>(sums_);
+  std::call_once(built_, [&] { sums.Build(image_); });
   return &sums;
 }
 
 namespace {
 
 // A cache entry's table: its own, or one borrowed from shared tables.
-template <typename Sum>
+template <typename Pixel>
 struct HeldTable {
-  const SummedAreaTable<Sum>* in_use = nullptr;
-  SummedAreaTable<Sum> own;
+  const SummedAreaTable<Pixel>* in_use = nullptr;
+  SummedAreaTable<Pixel> own;
 };
 
 }  // namespace
@@ -56,7 +56,7 @@ struct SamplingCache::Entry {
   Entry* const next;
   std::once_flag built;
   // One per kind of sum; only the one of the world's depth is used.
-  std::tuple<HeldTable<std::int64_t>, HeldTable<double>> tables;
+  std::tuple<HeldTable<PF_Pixel8>, HeldTable<PF_Pixel16>, HeldTable<PF_PixelFloat>> tables;
 };
 
 SamplingCache::SamplingCache() = default;
@@ -77,15 +77,15 @@ SamplingCache::Entry& SamplingCache::EntryFor(const Key& key) {
 }
 
 template <typename Pixel>
-const SummedAreaTable<typename PixelTraits<Pixel>::Sum>&
+const SummedAreaTable<Pixel>&
 SamplingCache::TableFor(const PF_EffectWorld& world) {
   Entry& entry = EntryFor(Key{world.data, world.width, world.height,
                               world.rowbytes, sizeof(Pixel)});
-  auto& held = std::get<HeldTable<typename PixelTraits<Pixel>::Sum>>(entry.tables);
+  auto& held = std::get<HeldTable<Pixel>>(entry.tables);
   std::call_once(entry.built, [&] {
     held.in_use = shared_ ? shared_->Matching<Pixel>(world) : nullptr;
     if (held.in_use == nullptr) {
-      held.own.template Build<Pixel>(world);
+      held.own.Build(world);
       held.in_use = &held.own;
     }
   });
@@ -100,18 +100,18 @@ std::size_t SamplingCache::TableCount() const {
   return count;
 }
 
-template const SummedAreaTable<std::int64_t>*
+template const SummedAreaTable<PF_Pixel8>*
 SharedSamplingTables::Matching<PF_Pixel8>(const PF_EffectWorld&);
-template const SummedAreaTable<std::int64_t>*
+template const SummedAreaTable<PF_Pixel16>*
 SharedSamplingTables::Matching<PF_Pixel16>(const PF_EffectWorld&);
-template const SummedAreaTable<double>*
+template const SummedAreaTable<PF_PixelFloat>*
 SharedSamplingTables::Matching<PF_PixelFloat>(const PF_EffectWorld&);
 
-template const SummedAreaTable<std::int64_t>&
+template const SummedAreaTable<PF_Pixel8>&
 SamplingCache::TableFor<PF_Pixel8>(const PF_EffectWorld&);
-template const SummedAreaTable<std::int64_t>&
+template const SummedAreaTable<PF_Pixel16>&
 SamplingCache::TableFor<PF_Pixel16>(const PF_EffectWorld&);
-template const SummedAreaTable<double>& SamplingCache::TableFor<PF_PixelFloat>(
+template const SummedAreaTable<PF_PixelFloat>& SamplingCache::TableFor<PF_PixelFloat>(
     const PF_EffectWorld&);
 
 }  // namespace standalone

@@ -41,7 +41,7 @@ class SharedSamplingTables {
   // the image's size, pixel size and pixels (padding aside); null otherwise.
   // Thread-safe.
   template <typename Pixel>
-  const SummedAreaTable<typename PixelTraits<Pixel>::Sum>* Matching(
+  const SummedAreaTable<Pixel>* Matching(
       const PF_EffectWorld& world);
 
  private:
@@ -50,9 +50,10 @@ class SharedSamplingTables {
   const PF_EffectWorld image_;
   const std::size_t pixel_size_;
   std::once_flag built_;
-  // Integer depths sum in 64-bit integers, float in double; only the one of
-  // the image's depth is built.
-  std::tuple<SummedAreaTable<std::int64_t>, SummedAreaTable<double>> sums_;
+  // One per depth; only the one of the image's depth is built.
+  std::tuple<SummedAreaTable<PF_Pixel8>, SummedAreaTable<PF_Pixel16>,
+             SummedAreaTable<PF_PixelFloat>>
+      sums_;
 };
 
 class SamplingCache {
@@ -65,7 +66,7 @@ class SamplingCache {
   // The table of `world` read as PF_Pixel8, PF_Pixel16 or PF_PixelFloat
   // pixels, built on first use. Thread-safe.
   template <typename Pixel>
-  const SummedAreaTable<typename PixelTraits<Pixel>::Sum>& TableFor(
+  const SummedAreaTable<Pixel>& TableFor(
       const PF_EffectWorld& world);
 
   // The number of distinct worlds looked up so far (each has one table).

@@ -28,7 +28,7 @@ struct Counted<Work> {
                      Pixel* dst) {
     FaultPoints* points = effect_ref != nullptr ? ContextOf(effect_ref).faults : nullptr;
     const Injection fault =
-        points != nullptr ? points->SamplingCall("sample", kErrorWays) : Injection{};
+        points != nullptr ? points->SamplingCall() : Injection{};
     if (fault.error_now()) return fault.code;
     const PF_Err err = Work(effect_ref, x, y, params, dst);
     return err == PF_Err_NONE ? fault.After(err) : err;

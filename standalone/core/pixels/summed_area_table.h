@@ -1,12 +1,28 @@
 // Summed-area table of a world's four channels: after one pass over the
 // image, the sum of any rectangle of pixels costs four reads per channel.
-// Integer depths sum in 64-bit integers (exact for any image size), float in
-// double. The table is written once, by Build, and only read afterwards.
+// The table is written once, by Build, and only read afterwards.
+//
+// A sampler reading it at scattered places waits on memory, so the table is
+// kept as small as exactness allows:
+// - A channel that holds one value over the whole image is not stored: its
+//   rectangle sum is that value times the pixel count (an opaque layer's
+//   alpha, every channel of a solid layer).
+// - Integer depths store 32-bit sums whenever every stored channel's total
+//   over the image stays below 2^32, else 64-bit sums. Channels are never
+//   negative, so no prefix sum exceeds its channel's total: the 32-bit sums
+//   are then exact, and so is every four-corner difference of them. At 8
+//   bits every image of up to 16.8 Mpx (255 x 16843009 < 2^32) takes 32-bit
+//   sums; at 16 bits a small image (65535 px whatever its values) or a dark
+//   one. 64-bit sums are exact for any image size.
+// - Float sums in double.
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
-#include <memory>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
 
 #include "effect_api.h"
 #include "standalone/core/pixels/large_buffer.h"
@@ -14,69 +30,171 @@
 
 namespace standalone {
 
+// Prefix sums of some of a world's channels: channels() Sum values per
+// entry, and entry x of line y holding the sums of the pixels left of column
+// x and above row y (0 <= x <= width, 0 <= y <= height).
 template <typename Sum>
-class SummedAreaTable {
+class PrefixSums {
  public:
-  using Sums = std::array<Sum, 4>;  // alpha, red, green, blue
-
+  // Sums channels kChannels<Pixel>[channel[i]] for i < count.
   template <typename Pixel>
-  void Build(const PF_EffectWorld& world) {
-    width_ = world.width;
-    height_ = world.height;
-    stride_ = static_cast<std::size_t>(width_) + 1;
-    sums_ = LargeBuffer<Sums>(stride_ * (static_cast<std::size_t>(height_) + 1));
-    Sums* const table = sums_.data();
-    for (std::size_t x = 0; x < stride_; ++x) table[x] = Sums{};
-    for (A_long y = 0; y < height_; ++y) {
+  void Build(const PF_EffectWorld& world, const std::array<int, 4>& channel, int count) {
+    channels_ = count;
+    const auto n = static_cast<std::size_t>(count);
+    stride_ = (static_cast<std::size_t>(world.width) + 1) * n;
+    bytes_ = stride_ * (static_cast<std::size_t>(world.height) + 1) * sizeof(Sum);
+    if (count == 0) return;
+    sums_ = LargeBuffer<Sum>(bytes_ / sizeof(Sum));
+    Sum* const table = sums_.data();
+    for (std::size_t i = 0; i < stride_; ++i) table[i] = Sum{};
+    for (A_long y = 0; y < world.height; ++y) {
       const Pixel* row = PixelAt<Pixel>(world, 0, y);
-      const Sums* above = table + static_cast<std::size_t>(y) * stride_;
-      Sums* here = table + static_cast<std::size_t>(y + 1) * stride_;
-      here[0] = Sums{};
-      Sum alpha = 0, red = 0, green = 0, blue = 0;  // sums of the row so far
-      for (A_long x = 0; x < width_; ++x) {
-        alpha += static_cast<Sum>(row[x].alpha);
-        red += static_cast<Sum>(row[x].red);
-        green += static_cast<Sum>(row[x].green);
-        blue += static_cast<Sum>(row[x].blue);
-        const Sums& up = above[x + 1];
-        here[x + 1] = Sums{up[0] + alpha, up[1] + red, up[2] + green, up[3] + blue};
+      const Sum* above = table + static_cast<std::size_t>(y) * stride_;
+      Sum* here = table + static_cast<std::size_t>(y + 1) * stride_;
+      std::array<Sum, 4> running{};  // sums of the row so far
+      for (std::size_t i = 0; i < n; ++i) here[i] = Sum{};
+      for (A_long x = 0; x < world.width; ++x) {
+        const std::size_t at = (static_cast<std::size_t>(x) + 1) * n;
+        for (std::size_t i = 0; i < n; ++i) {
+          running[i] += static_cast<Sum>(row[x].*kChannels<Pixel>[channel[i]]);
+          here[at + i] = static_cast<Sum>(above[at + i] + running[i]);
+        }
       }
     }
   }
 
-  // Channel sums over columns x0..x1 and rows y0..y1, all inclusive and
-  // inside the image.
-  Sums RectSum(A_long x0, A_long x1, A_long y0, A_long y1) const {
-    return RectSum(Line(y0), Line(y1 + 1), x0, x1 + 1);
-  }
-
-  // Entries of table line y: entry x holds the sums of the pixels left of
-  // column x and above row y (0 <= x <= width, 0 <= y <= height).
-  const Sums* Line(A_long y) const {
+  int channels() const { return channels_; }
+  const Sum* Line(A_long y) const {
     return sums_.data() + static_cast<std::size_t>(y) * stride_;
   }
+  std::size_t bytes() const { return bytes_; }
 
-  // The rectangle between two table lines and two entry columns:
-  // RectSum(Line(y0), Line(y1 + 1), x0, x1 + 1) == RectSum(x0, x1, y0, y1).
-  static Sums RectSum(const Sums* top, const Sums* bottom, A_long left,
-                      A_long right) {
-    const Sums& a = bottom[right];
-    const Sums& b = bottom[left];
-    const Sums& c = top[right];
-    const Sums& d = top[left];
-    Sums out;
-    for (int i = 0; i < 4; ++i) out[i] = (a[i] - b[i]) - (c[i] - d[i]);
-    return out;
+ private:
+  int channels_ = 0;
+  std::size_t stride_ = 0;  // Sum values per table line
+  std::size_t bytes_ = 0;
+  LargeBuffer<Sum> sums_;
+};
+
+template <typename Pixel>
+class SummedAreaTable {
+  static constexpr bool kInteger = PixelTraits<Pixel>::kInteger;
+
+ public:
+  // Integer sums in 32 or 64 bits, float in double.
+  using NarrowSum = std::conditional_t<kInteger, std::uint32_t, double>;
+  using WideSum = std::conditional_t<kInteger, std::uint64_t, double>;
+  // A left-out channel's value, in which value x pixel count is exact.
+  using Constant = std::conditional_t<kInteger, std::uint64_t, double>;
+
+  void Build(const PF_EffectWorld& world) {
+    width_ = world.width;
+    height_ = world.height;
+    const std::array<bool, 4> constant = FindConstants(world);
+    stored_count_ = 0;
+    for (int c = 0; c < 4; ++c) {
+      constant_[c] = constant[c];
+      if (!constant[c]) stored_[stored_count_++] = c;
+    }
+    wide_ = kInteger && !NarrowIsExact(world);
+    if (wide_) {
+      wide_sums_.template Build<Pixel>(world, stored_, stored_count_);
+    } else {
+      narrow_sums_.template Build<Pixel>(world, stored_, stored_count_);
+    }
   }
 
   A_long width() const { return width_; }
   A_long height() const { return height_; }
+  std::size_t bytes() const { return wide_ ? wide_sums_.bytes() : narrow_sums_.bytes(); }
+
+  // Whether channel c (kChannels order) is left out, and its value if so.
+  bool IsConstant(int c) const { return constant_[c]; }
+  Constant ConstantValue(int c) const { return value_[c]; }
+  // The kChannels index of stored channel i (i < the prefix sums' channels()).
+  int StoredChannel(int i) const { return stored_[i]; }
+
+  // Calls visit(sums) with the prefix sums in use, PrefixSums<NarrowSum> or
+  // PrefixSums<WideSum>.
+  template <typename Visit>
+  void VisitSums(Visit&& visit) const {
+    if (wide_) {
+      visit(wide_sums_);
+    } else {
+      visit(narrow_sums_);
+    }
+  }
 
  private:
+  // A float channel is left out only where value x count is exact and equal
+  // to what its prefix sums would give: the value's 24-bit significand times
+  // a count below 2^29 fits a double's 53 bits, so every prefix sum, every
+  // difference of them and the product are exact. Non-finite values stay in
+  // the table, where infinities cancel to NaN.
+  static constexpr double kMaxFloatConstantPixels = 536870912.0;  // 2^29
+
+  std::array<bool, 4> FindConstants(const PF_EffectWorld& world) {
+    std::array<bool, 4> same{};
+    if (world.width <= 0 || world.height <= 0) return same;
+    const Pixel& first = *PixelAt<Pixel>(world, 0, 0);
+    same.fill(true);
+    for (A_long y = 0; y < world.height; ++y) {
+      const Pixel* row = PixelAt<Pixel>(world, 0, y);
+      for (A_long x = 0; x < world.width; ++x) {
+        for (int c = 0; c < 4; ++c) {
+          same[c] = same[c] && row[x].*kChannels<Pixel>[c] == first.*kChannels<Pixel>[c];
+        }
+      }
+    }
+    for (int c = 0; c < 4; ++c) {
+      const auto v = first.*kChannels<Pixel>[c];
+      if constexpr (kInteger) {
+        value_[c] = v;
+      } else {
+        const double pixels = static_cast<double>(world.width) * world.height;
+        same[c] = same[c] && std::isfinite(v) && pixels < kMaxFloatConstantPixels;
+        value_[c] = static_cast<double>(v) + 0.0;  // -0 sums to +0 in the table
+      }
+    }
+    return same;
+  }
+
+  // Whether every stored channel's total stays below 2^32 (integer depths).
+  bool NarrowIsExact(const PF_EffectWorld& world) const {
+    if constexpr (!kInteger) {
+      return true;
+    } else {
+      constexpr std::uint64_t kLimit = std::uint64_t{1} << 32;
+      // Any value the channel type holds, not only the nominal range.
+      const std::uint64_t max =
+          std::numeric_limits<typename PixelTraits<Pixel>::Channel>::max();
+      if (static_cast<std::uint64_t>(world.width) * static_cast<std::uint64_t>(world.height) * max <
+          kLimit) {
+        return true;  // no image of this size can reach 2^32
+      }
+      std::array<std::uint64_t, 4> total{};
+      for (A_long y = 0; y < world.height; ++y) {
+        const Pixel* row = PixelAt<Pixel>(world, 0, y);
+        for (A_long x = 0; x < world.width; ++x) {
+          for (int i = 0; i < stored_count_; ++i) total[i] += row[x].*kChannels<Pixel>[stored_[i]];
+        }
+      }
+      for (int i = 0; i < stored_count_; ++i) {
+        if (total[i] >= kLimit) return false;
+      }
+      return true;
+    }
+  }
+
   A_long width_ = 0;
   A_long height_ = 0;
-  std::size_t stride_ = 1;  // entries per table line
-  LargeBuffer<Sums> sums_;
+  std::array<bool, 4> constant_{};
+  std::array<Constant, 4> value_{};
+  std::array<int, 4> stored_{};
+  int stored_count_ = 0;
+  bool wide_ = false;
+  PrefixSums<NarrowSum> narrow_sums_;
+  PrefixSums<WideSum> wide_sums_;
 };
 
 }  // namespace standalone

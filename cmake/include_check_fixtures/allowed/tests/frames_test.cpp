@@ -1,0 +1,2 @@
+#include "host/main_entry.h"
+#include "standalone/core/host/host.h"

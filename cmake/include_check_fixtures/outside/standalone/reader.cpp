@@ -1,0 +1,2 @@
+#include "host/main_entry.h"
+#include "common/effect_call.h"

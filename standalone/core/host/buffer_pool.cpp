@@ -1,0 +1,34 @@
+#include "standalone/core/host/buffer_pool.h"
+
+#include <algorithm>
+
+namespace standalone {
+
+BufferPool::BufferPool(std::size_t kept_blocks) : kept_blocks_(kept_blocks) {}
+
+LargeBuffer<std::byte> BufferPool::Take(std::size_t bytes) {
+  {
+    std::lock_guard lock(mutex_);
+    const auto found = std::find_if(blocks_.begin(), blocks_.end(),
+                                    [bytes](const auto& kept) { return kept.first == bytes; });
+    if (found != blocks_.end()) {
+      LargeBuffer<std::byte> block = std::move(found->second);
+      blocks_.erase(found);
+      return block;
+    }
+  }
+  return LargeBuffer<std::byte>(bytes);
+}
+
+void BufferPool::Give(LargeBuffer<std::byte> block, std::size_t bytes) {
+  std::lock_guard lock(mutex_);
+  if (blocks_.size() < kept_blocks_) blocks_.emplace_back(bytes, std::move(block));
+  // else the block is freed here, on leaving
+}
+
+std::size_t BufferPool::kept() const {
+  std::lock_guard lock(mutex_);
+  return blocks_.size();
+}
+
+}  // namespace standalone
