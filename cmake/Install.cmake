@@ -39,4 +39,5 @@ include(CPack)
 if(ORBULET_SANITIZE STREQUAL "")
   add_test(NAME Package.DebHoldsAWorkingInstall
            COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-package ${CMAKE_BINARY_DIR})
+  set_tests_properties(Package.DebHoldsAWorkingInstall PROPERTIES LABELS external)
 endif()

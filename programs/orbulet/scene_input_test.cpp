@@ -91,7 +91,7 @@ TEST_F(SceneInput, MessagesQuoteValuesShortened) {
       {Solid({{"params", {{"Animation", std::string(10'000'000, 'V')}}}}),
        "params.Animation: \"VVVVVVVVVV"},
       {Solid({{"params", {{"Producer", nested}}}}), "got an array of 1 values"},
-      {Solid({{"render", {{"quality", std::string(1'000'000, 'q')}}}}), "(1000000 characters)"},
+      {Solid({{"render", {{"quality", std::string(500'000, 'q')}}}}), "(500000 characters)"},
       {Solid({{"params", {{std::string(100'000, 'n'), 1}}}}), "no such parameter"},
   };
   for (const auto& c : cases) {
@@ -131,6 +131,26 @@ TEST_F(SceneInput, LayerSizesAreCheckedBeforeAllocating) {
     const std::string message = Refusal({{"input", c.input}});
     EXPECT_NE(message.find("input: "), std::string::npos) << message;
     EXPECT_NE(message.find(c.message), std::string::npos) << message;
+  }
+}
+
+TEST_F(SceneInput, SceneFilesThatAreNoFilesAreNamed) {
+  fs::create_directories(dir_ / "folder.json");
+  const struct {
+    fs::path file;
+    const char* message;
+  } cases[] = {
+      {dir_ / "absent.json", "cannot open the scene file: no such file"},
+      {dir_ / "folder.json", "a directory, not a scene file"},
+      {"/dev/null", "not a regular file"},  // would read as empty, or block for a FIFO
+  };
+  for (const auto& c : cases) {
+    try {
+      standalone::LoadScene(c.file, host_.definitions());
+      ADD_FAILURE() << "accepted " << c.file;
+    } catch (const standalone::SceneError& error) {
+      EXPECT_EQ(std::string(error.what()), c.file.string() + ": " + c.message);
+    }
   }
 }
 

@@ -1,5 +1,7 @@
 #include "standalone/scene/scene.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -59,6 +61,9 @@ Scene ParseScene(const nlohmann::json& document, const std::filesystem::path& ba
 nlohmann::json ReadSceneFile(const std::filesystem::path& file) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(file, error);
+  if (status.type() == std::filesystem::file_type::not_found) {
+    throw SceneError(file.string() + ": cannot open the scene file: no such file");
+  }
   if (status.type() == std::filesystem::file_type::directory) {
     throw SceneError(file.string() + ": a directory, not a scene file");
   }
@@ -72,7 +77,7 @@ nlohmann::json ReadSceneFile(const std::filesystem::path& file) {
   }
   std::ifstream stream(file, std::ios::binary);
   if (!stream) {
-    throw SceneError(file.string() + ": cannot open the scene file");
+    throw SceneError(file.string() + ": cannot open the scene file: " + std::strerror(errno));
   }
   const std::string text{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
   try {

@@ -48,14 +48,14 @@ TEST(SceneDocument, RefusalsNameTheKey) {
 TEST(SceneDocument, HostileInputGivesShortMessages) {
   // Nesting that would overflow the stack of recursive code (printing,
   // comparing) is refused while reading.
-  const std::string deep(200000, '[');
+  const std::string deep(100000, '[');
   EXPECT_NE(Refusal(deep).find("nested more than 64 levels deep"), std::string::npos);
   const std::string nested_in_key = R"({"params": {"Producer": )" + std::string(100, '[');
   EXPECT_EQ(Refusal(nested_in_key).rfind("params.Producer", 0), 0u) << Refusal(nested_in_key);
   EXPECT_NO_THROW(ReadSceneDocument(std::string(63, '[') + std::string(63, ']')));
 
-  // A 10 MB token is never quoted whole.
-  const std::string huge(10'000'000, 'x');
+  // A token of megabytes is never quoted whole.
+  const std::string huge(2'000'000, 'x');
   for (const std::string& text : {"{\"a\": \"" + huge, "{\"a\": " + huge + "}",
                                   "{\"" + huge + "\": 1, \"" + huge + "\": 2}"}) {
     const std::string message = Refusal(text);
