@@ -7,7 +7,6 @@
 // instances it still holds, and GStreamer keeps the parameter names and
 // explanations it was given for the life of the process.
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <string>

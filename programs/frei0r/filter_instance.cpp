@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "host_string.h"
 #include "rgba_frame.h"
 
 namespace orbulet_frei0r {
@@ -70,7 +71,7 @@ void FilterInstance::SetParam(int index, const void* value) {
   }
   switch (control->f0r_type) {
     case F0R_PARAM_STRING:
-      SetText(index, *control, *static_cast<const char* const*>(value));
+      SetText(index, *control, HostString(value));
       break;
     case F0R_PARAM_COLOR:
       SetColor(index, *control, *static_cast<const f0r_param_color_t*>(value));

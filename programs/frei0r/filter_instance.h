@@ -46,7 +46,9 @@ class FilterInstance {
   FilterInstance& operator=(const FilterInstance&) = delete;
 
   // `value` points at the frei0r value of control `index`'s type (for
-  // strings: at a char*). Unknown indices and null values are ignored.
+  // strings: at a char*, or, as GStreamer passes a string it changes during
+  // playback, the char* itself). Unknown indices and null values are
+  // ignored.
   void SetParam(int index, const void* value);
   // Strings handed out stay valid until the next GetParam of the control.
   void GetParam(int index, void* value);
