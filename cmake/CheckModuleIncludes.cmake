@@ -5,7 +5,7 @@
 #   bottom is common, light, surface, sim, host (a folder may include its own
 #   and every folder below it);
 # - a module source includes testing/, which holds test helpers only;
-# - a file outside module/ includes a module header other than
+# - a file outside module/ includes a header of module/ other than
 #   host/main_entry.h, the entry point's declaration.
 # The module's own tests (*_test.cpp and module/testing/) and the benchmarks
 # (bench/) may include any module header.
@@ -72,15 +72,27 @@ foreach(entry IN LISTS top_level)
        ${ROOT}/${entry}/*.h ${ROOT}/${entry}/*.hpp ${ROOT}/${entry}/*.cpp ${ROOT}/${entry}/*.cc)
   foreach(file IN LISTS sources)
     include_lines(${file} lines)
-    get_filename_component(own_dir ${ROOT}/${file} DIRECTORY)
     foreach(line IN LISTS lines)
       included_folder("${line}" folder)
-      # A folder of the same name beside the including file is its own.
-      string(REGEX REPLACE "^[^\"]*\"([^\"]*)\".*$" "\\1" included "${line}")
-      if(EXISTS ${own_dir}/${included})
+      if("${folder}" STREQUAL "" OR line MATCHES "\"host/main_entry\\.h\"")
         continue()
       endif()
-      if(NOT "${folder}" STREQUAL "" AND NOT line MATCHES "\"host/main_entry\\.h\"")
+      # A folder of the same name elsewhere (a program's own testing/, say)
+      # is not the module's: only a header that module/ holds counts, and
+      # not when the including file's own folders hold one of that path.
+      string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" header "${line}")
+      if(NOT EXISTS ${ROOT}/module/${header})
+        continue()
+      endif()
+      get_filename_component(dir ${file} DIRECTORY)
+      set(local FALSE)
+      while(NOT local AND NOT "${dir}" STREQUAL "")
+        if(EXISTS ${ROOT}/${dir}/${header})
+          set(local TRUE)
+        endif()
+        get_filename_component(dir "${dir}" DIRECTORY)
+      endwhile()
+      if(NOT local)
         list(APPEND problems "${file}: module internals outside the module: ${line}")
       endif()
     endforeach()

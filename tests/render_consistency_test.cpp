@@ -3,6 +3,7 @@
 // of interest, and several frames rendered at once.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -171,6 +172,40 @@ TEST(ConcurrentRenders, MatchFramesRenderedOneByOne) {
     EXPECT_EQ(DifferingPixels(serial[i].frame, parallel[i].frame), 0) << "frame " << kFirst + i;
   }
   EXPECT_GT(CoveredPixels(serial.back().frame), 0);
+}
+
+
+// A session's frames reuse the buffers of the frames before them, which still
+// hold those frames' pixels: whatever the path, region or depth, each frame
+// must equal the same frame rendered by a fresh session.
+TEST(ReusedBuffers, GiveTheFramesOfAFreshSession) {
+  const SceneSession scene("demo");
+  struct Step {
+    A_long frame;
+    RenderPath path;
+    std::optional<PF_LRect> region;
+  };
+  const Step steps[] = {
+      {45, RenderPath::kSmart, std::nullopt},
+      {20, RenderPath::kSmart, PF_LRect{100, 30, 300, 200}},  // old pixels around the part
+      {30, RenderPath::kPlain, std::nullopt},
+      {60, RenderPath::kSmart, PF_LRect{0, 0, 480, 90}},
+  };
+  for (const Depth depth : {Depth::k8, Depth::kFloat}) {
+    for (const Step& step : steps) {
+      standalone::RenderSettings settings = scene.scene->render;
+      settings.depth = depth;
+      settings.path = step.path;
+      settings.region = step.region;
+      const standalone::FrameResult reused = scene.Render(step.frame, settings);
+      const standalone::FrameResult fresh = SceneSession("demo").Render(step.frame, settings);
+      ASSERT_EQ(reused.error, PF_Err_NONE);
+      ASSERT_EQ(fresh.error, PF_Err_NONE);
+      EXPECT_EQ(DifferingPixels(reused.frame, fresh.frame), 0) << "frame " << step.frame;
+      EXPECT_EQ(DifferingPixels(reused.output, fresh.output), 0) << "frame " << step.frame;
+      EXPECT_GT(CoveredPixels(reused.frame), 0);
+    }
+  }
 }
 
 }  // namespace

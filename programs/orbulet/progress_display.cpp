@@ -9,6 +9,7 @@ namespace {
 
 constexpr int kBarWidth = 24;
 constexpr auto kRedrawInterval = std::chrono::milliseconds(200);
+constexpr auto kLogInterval = std::chrono::seconds(10);
 
 std::string Duration(double seconds) {
   char text[32];
@@ -38,6 +39,23 @@ ProgressDisplay::ProgressDisplay(std::ostream& out, ProgressStyle style, int tot
       while (!finished_) {
         Redraw();
         wake_.wait_for(lock, kRedrawInterval);
+      }
+    });
+  } else if (style_ == ProgressStyle::kLines) {
+    // A log shows slow frames too: a line on the frames in flight whenever
+    // no frame has finished for a while.
+    ticker_ = std::thread([this] {
+      std::unique_lock lock(mutex_);
+      while (!finished_) {
+        const int done = done_;
+        if (wake_.wait_for(lock, kLogInterval, [&] { return finished_ || done_ != done; })) {
+          continue;
+        }
+        const std::string current = InFlight();
+        if (!current.empty()) {
+          out_ << "in flight:" << current << "\n";
+          out_.flush();
+        }
       }
     });
   }
@@ -81,16 +99,12 @@ std::string ProgressDisplay::BarLine() const {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   // Frames done plus the done parts of the frames in flight.
   double progress = done_;
-  std::string current;
   for (int i = 0; i < slot_count_; ++i) {
-    const int frame = slots_[i].frame.load(std::memory_order_relaxed);
-    if (frame < 0) continue;
-    const int permille = slots_[i].permille.load(std::memory_order_relaxed);
-    progress += permille / 1000.0;
-    if (current.size() < 60) {
-      current += " " + std::to_string(frame) + ":" + std::to_string(permille / 10) + "%";
+    if (slots_[i].frame.load(std::memory_order_relaxed) >= 0) {
+      progress += slots_[i].permille.load(std::memory_order_relaxed) / 1000.0;
     }
   }
+  const std::string current = InFlight();
   const double share = total_ > 0 ? progress / total_ : 1.0;
   const int filled = static_cast<int>(share * kBarWidth);
   std::string line = "[" + std::string(static_cast<std::size_t>(filled), '#') +
@@ -106,6 +120,17 @@ std::string ProgressDisplay::BarLine() const {
   }
   if (!current.empty()) line += ", now" + current;
   return line;
+}
+
+std::string ProgressDisplay::InFlight() const {
+  std::string current;
+  for (int i = 0; i < slot_count_ && current.size() < 60; ++i) {
+    const int frame = slots_[i].frame.load(std::memory_order_relaxed);
+    if (frame < 0) continue;
+    const int permille = slots_[i].permille.load(std::memory_order_relaxed);
+    current += " " + std::to_string(frame) + ":" + std::to_string(permille / 10) + "%";
+  }
+  return current;
 }
 
 void ProgressDisplay::Redraw() {

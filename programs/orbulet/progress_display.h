@@ -3,7 +3,8 @@
 // flight (from the module's progress calls), frames per second and the
 // time left, with each written file's line printed above it. Elsewhere
 // (a pipe, a log file): one line per written frame, flushed at once, so a
-// log keeps every finished frame even when the command is killed. Quiet:
+// log keeps every finished frame even when the command is killed, and a line
+// on the frames in flight when none has finished for ten seconds. Quiet:
 // nothing.
 #pragma once
 
@@ -44,6 +45,7 @@ class ProgressDisplay {
     std::atomic<int> permille{0};
   };
   std::string BarLine() const;
+  std::string InFlight() const;  // " 12:45% 13:20%"
   void Redraw();  // with mutex_ held
 
   std::ostream& out_;
@@ -56,7 +58,7 @@ class ProgressDisplay {
   bool finished_ = false;
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::thread ticker_;  // redraws the bar while frames run
+  std::thread ticker_;  // redraws the bar, or logs slow frames, while frames run
 };
 
 // Whether stdout is a terminal.

@@ -325,6 +325,7 @@ TEST(RenderCommand, CancelledFramesBalanceTheirSuites) {
   const standalone::Scene scene = standalone::LoadScene(
       WriteScene(dir, Scene(R"({"color": "#3080C0"})", 8)), host.definitions());
   standalone::ApplyScene(scene, host.session());
+  host.session().SetRecording(true);  // for the suite counts
   for (const int cancel_at : {1, 3, 6}) {
     standalone::RenderSettings settings = scene.render;
     int calls = 0;

@@ -62,16 +62,15 @@ class Pipeline {
   }
 
  private:
-  // One session per worker when the layer changes per frame (a session's
-  // layer is fixed while it renders); otherwise one shared by all.
-  struct Worker {
-    std::unique_ptr<EffectHost> host;
-  };
-
   void Prepare() {
     const standalone::Scene& scene = *plan_.scene;
-    shared_host_ = std::make_unique<EffectHost>(plan_.module_path);
-    Configure(shared_host_->session());
+    // One session for every worker, unless the layer changes per frame:
+    // a session's layer must stay put while it renders, so then each
+    // worker has its own.
+    if (!plan_.layer_of_frame) {
+      shared_host_ = std::make_unique<EffectHost>(plan_.module_path);
+      Configure(shared_host_->session());
+    }
     frame_width_ = standalone::DownsampledSize(scene.layer.width(), plan_.settings.downsample_x);
     frame_height_ = standalone::DownsampledSize(scene.layer.height(), plan_.settings.downsample_y);
     if (plan_.over && !plan_.over->input) {

@@ -32,7 +32,8 @@ VideoEncoder::VideoEncoder(const fs::path& file, A_long width, A_long height,
     : file_(file),
       temporary_(TemporaryVideoName(file)),
       frame_count_(frame_count),
-      window_(window) {
+      window_(window),
+      temporary_slot_(temporary_.c_str()) {
   ffmpeg_ = std::make_unique<standalone::ChildProcess>(std::vector<std::string>{
       program, "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "rawvideo", "-pix_fmt",
       "rgba", "-video_size", std::to_string(width) + "x" + std::to_string(height), "-framerate",

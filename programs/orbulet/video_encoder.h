@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "standalone/core/host/render_settings.h"
+#include "interrupt_signals.h"
 #include "standalone/image_io/child_process.h"
 
 namespace cli {
@@ -45,6 +46,8 @@ class VideoEncoder {
   std::filesystem::path temporary_;
   std::size_t frame_count_;
   std::size_t window_;
+  // A second Ctrl-C removes the unfinished video too.
+  TemporaryFileSlot temporary_slot_;
   std::unique_ptr<standalone::ChildProcess> ffmpeg_;
   std::mutex mutex_;
   std::condition_variable moved_;

@@ -1,5 +1,7 @@
 #include "picture_png.h"
 
+#include <string>
+
 #include "standalone/core/host/pixel_convert.h"
 #include "standalone/image_io/image_file.h"
 #include "standalone/image_io/image_format.h"
@@ -9,14 +11,16 @@ namespace {
 
 // Interactive renders favour speed over size: the picture travels over
 // loopback. Level 1 decodes to the same pixels as any other.
-constexpr const char* kZlibLevel = "1";
+// Made as a string and moved in: GCC 12 sees a false overlap in assigning
+// a short literal to a string under the sanitizers.
+std::string ZlibLevel() { return "1"; }
 
 }  // namespace
 
 std::vector<unsigned char> EncodePicturePng(const standalone::OwnedWorld& frame) {
   const standalone::ImageFormat& png = *standalone::FormatOfPath("picture.png");
   standalone::FrameFileOptions options;
-  options.compression = kZlibLevel;
+  options.compression = ZlibLevel();
   if (frame.depth() == standalone::Depth::k8) {
     return standalone::EncodeFrame(frame, png, options, "picture.png");
   }

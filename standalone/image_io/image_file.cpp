@@ -162,7 +162,7 @@ void SetCompression(OIIO::ImageSpec& spec, const ImageFormat& format,
 }
 
 // Encodes into memory; fill(first, last, values) writes rows [first, last)
-// of `FileValue`s with the spec's channel count.
+// of `FileValue`s, nchannels per pixel.
 template <typename FileValue, typename Fill>
 std::vector<unsigned char> EncodeWithLibrary(const ImageFormat& format, const OIIO::ImageSpec& spec,
                                              OIIO::TypeDesc data_format, Fill fill,

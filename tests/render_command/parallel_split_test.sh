@@ -2,7 +2,7 @@
 # A range split over several processes with GNU parallel (here all local;
 # with --sshlogin the same command reaches other machines) gives the same
 # files, byte for byte, as one single run, and every process writing into
-# the one folder leaves complete files.
+# the one folder leaves complete files, also where two write the same names.
 set -euo pipefail
 orbulet=$1
 scene=$(dirname "$0")/small_scene.json
@@ -21,6 +21,20 @@ for file in "$work"/single/f_*.exr; do
 done
 [[ $count -eq 24 ]] || { echo "FAIL: $count files in the single run" >&2; exit 1; }
 [[ $(ls -A "$work/split" | wc -l) -eq 24 ]] || { echo "FAIL: split folder: $(ls -A "$work/split")" >&2; exit 1; }
+
+# Two different renders into the same names at once: every file is wholly
+# one of the two (never a mix, never truncated) and no temporary file stays.
+sed 's/#D04020/#20A040/' "$scene" >"$work/other_scene.json"
+"$orbulet" render "$work/other_scene.json" --frames 20-43 --out "$work/other/f_####.exr" --quiet
+"$orbulet" render "$scene" --frames 20-43 --out "$work/both/f_####.exr" --jobs 2 --quiet &
+"$orbulet" render "$work/other_scene.json" --frames 20-43 --out "$work/both/f_####.exr" --jobs 2 --quiet
+wait $!
+for file in "$work"/both/f_*.exr; do
+  name=$(basename "$file")
+  cmp -s "$file" "$work/single/$name" || cmp -s "$file" "$work/other/$name" ||
+    { echo "FAIL: $name is neither render" >&2; exit 1; }
+done
+[[ $(ls -A "$work/both" | wc -l) -eq 24 ]] || { echo "FAIL: both: $(ls -A "$work/both")" >&2; exit 1; }
 
 # The default EXR is premultiplied: compositing it onto a colour with
 # oiiotool matches the command's own --over within one 8-bit code value.

@@ -217,6 +217,24 @@ test('the effect-controls panel in Chromium', async (t) => {
     }
   });
 
+  await t.test('a point control is dragged on the picture itself', async () => {
+    const handle = await page.locator('[data-point="Producer"]').boundingBox();
+    const picture = await page.locator('#picture').boundingBox();
+    const scale = SCENE.width / picture.width;  // layer pixels per screen pixel
+    const before = await shownSerial(page);
+    await page.mouse.move(handle.x + handle.width / 2, handle.y + handle.height / 2);
+    await page.mouse.down();
+    for (let step = 1; step <= 10; step += 1) {
+      await page.mouse.move(handle.x + handle.width / 2 + step * 10, handle.y + handle.height / 2 - step * 4);
+    }
+    await page.mouse.up();
+    await waitForPicture(page, before, { frame: 0 });
+    const x = Number(await page.inputValue('[data-control="Producer"] input >> nth=0'));
+    const y = Number(await page.inputValue('[data-control="Producer"] input >> nth=1'));
+    assert.ok(Math.abs(x - (480 + 100 * scale)) <= 2 * scale, `Producer x ${x}`);
+    assert.ok(Math.abs(y - (300 - 40 * scale)) <= 2 * scale, `Producer y ${y}`);
+  });
+
   await t.test('keyframes are set and removed at the current time and shown on the timeline', async () => {
     const marks = () => page.$$eval('#key-marks .key-mark', (m) => m.map((e) => Number(e.dataset.seconds)));
     const radius = '[data-control="Radius X"]';
@@ -258,6 +276,7 @@ test('the effect-controls panel in Chromium', async (t) => {
     const saved = JSON.parse(readFileSync(sceneFile, 'utf8'));
     assert.deepEqual(saved.params['Radius X'], [[0, 8], [20 / 30, 24]]);
     assert.equal(saved.params.Using, 'Effect Light');
+    assert.ok(saved.params.Producer[0] > 560, `saved Producer ${saved.params.Producer}`);
     assert.ok(saved.params['Birth Rate'] > 1.5);
     execFileSync(options.orbulet, ['render', sceneFile, '--frames', '10', '--out',
                                    path.join(work, 'cli_####.png')], { stdio: 'ignore' });
@@ -279,6 +298,18 @@ test('the effect-controls panel in Chromium', async (t) => {
     for (const frame of ['0000', '0001', '0002']) {
       assert.ok(existsSync(path.join(work, 'frames', `frame_${frame}.png`)), frame);
     }
+  });
+
+  await t.test('play runs through the frames and pause stops on a rendered frame', async () => {
+    const start = Number(await page.inputValue('#scrubber'));
+    await page.click('#play');
+    await page.waitForFunction((from) => Number(document.getElementById('picture').dataset.frame) > from + 2, start);
+    await page.click('#play');
+    const stopped = Number(await page.inputValue('#scrubber'));
+    assert.ok(stopped > start + 2, `stopped at ${stopped}`);
+    await waitForPicture(page, 0, { frame: stopped });
+    await page.waitForTimeout(300);  // no frame advances once paused
+    assert.equal(Number(await page.inputValue('#scrubber')), stopped);
   });
 
   if (options.screenshots) {

@@ -30,7 +30,7 @@ export function createDial(onTurn, onRelease) {
   };
   svg.addEventListener('pointerdown', (event) => {
     if (svg.classList.contains('disabled')) return;
-    svg.setPointerCapture(event.pointerId);
+    event.preventDefault();
     let last = pointerAngle(event);
     const move = (moveEvent) => {
       const now = pointerAngle(moveEvent);
@@ -41,13 +41,15 @@ export function createDial(onTurn, onRelease) {
       show(Math.round((degrees + delta) * 10) / 10);
       onTurn(degrees);
     };
+    // Followed over the whole window, so that the hand keeps turning when
+    // the pointer leaves the small dial.
     const up = () => {
-      svg.removeEventListener('pointermove', move);
-      svg.removeEventListener('pointerup', up);
+      window.removeEventListener('pointermove', move);
+      window.removeEventListener('pointerup', up);
       onRelease(degrees);
     };
-    svg.addEventListener('pointermove', move);
-    svg.addEventListener('pointerup', up);
+    window.addEventListener('pointermove', move);
+    window.addEventListener('pointerup', up);
   });
   return { element: svg, show };
 }

@@ -23,16 +23,19 @@ export function createPicture(image, overlay, layer) {
       handle.className = 'point-handle';
       handle.dataset.point = name;
       handle.append(Object.assign(document.createElement('span'), { textContent: name }));
+      // The drag follows the pointer over the whole window: the overlay lets
+      // pointer events through to the picture, which would end a pointer
+      // capture on the handle.
       handle.addEventListener('pointerdown', (event) => {
-        handle.setPointerCapture(event.pointerId);
+        event.preventDefault();
         const move = (moveEvent) => onMove(toLayer(moveEvent), false);
         const up = (upEvent) => {
-          handle.removeEventListener('pointermove', move);
-          handle.removeEventListener('pointerup', up);
+          window.removeEventListener('pointermove', move);
+          window.removeEventListener('pointerup', up);
           onMove(toLayer(upEvent), true);
         };
-        handle.addEventListener('pointermove', move);
-        handle.addEventListener('pointerup', up);
+        window.addEventListener('pointermove', move);
+        window.addEventListener('pointerup', up);
       });
       overlay.append(handle);
       handles.set(name, handle);

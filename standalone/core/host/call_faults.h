@@ -69,7 +69,6 @@ struct CountedCall {
 
 class FaultPoints {
  public:
-  FaultPoints() = default;
   FaultPoints(const CallFault& host_call, const CallFault& sampling_call, bool trace);
 
   // Counts one call that can fail in `ways`; `subject` and `version` (a

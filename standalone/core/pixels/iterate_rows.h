@@ -79,19 +79,25 @@ PF_Err IterateRowsUnguarded(PF_InData* in_data, A_long progress_base,
   const int threads = parallel ? parallel->Threads() : 1;
 
   FirstError error;
+  // The source or no source is decided once per row, so the loop over a
+  // row's pixels does only what every call needs: its input and the call.
   const RowBody rows = [&](A_long first, A_long last) {
     for (A_long y = first; y < last && !error.Skips(y); ++y) {
-      Pixel* out = PixelAt<Pixel>(*dst, rect.left, y);
-      Pixel* in = src ? PixelAt<Pixel>(*src, rect.left, y) : nullptr;
-      for (A_long x = rect.left; x < rect.right; ++x, ++out) {
-        Pixel copy;
-        Pixel* input = in ? in++ : &(copy = *out);
-        const PF_Err err = pix_fn(refcon, x, y, input, out);
-        if (err != PF_Err_NONE) {
-          error.Report(y, err);
-          break;
+      Pixel* const out = PixelAt<Pixel>(*dst, rect.left, y);
+      const A_long count = rect.right - rect.left;
+      PF_Err err = PF_Err_NONE;
+      if (src != nullptr) {
+        Pixel* const in = PixelAt<Pixel>(*src, rect.left, y);
+        for (A_long i = 0; i < count && err == PF_Err_NONE; ++i) {
+          err = pix_fn(refcon, rect.left + i, y, in + i, out + i);
+        }
+      } else {
+        for (A_long i = 0; i < count && err == PF_Err_NONE; ++i) {
+          Pixel copy = out[i];
+          err = pix_fn(refcon, rect.left + i, y, &copy, out + i);
         }
       }
+      if (err != PF_Err_NONE) error.Report(y, err);
     }
   };
 

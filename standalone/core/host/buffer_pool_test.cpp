@@ -1,0 +1,77 @@
+#include "standalone/core/host/buffer_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "standalone/core/host/owned_world.h"
+
+namespace standalone {
+namespace {
+
+TEST(BufferPoolTest, GivesBackBlocksOfTheSameSizeOnly) {
+  BufferPool pool(2);
+  LargeBuffer<std::byte> block = pool.Take(4096);
+  const std::byte* const address = block.data();
+  pool.Give(std::move(block), 4096);
+  EXPECT_EQ(pool.kept(), 1u);
+  LargeBuffer<std::byte> other_size = pool.Take(8192);
+  EXPECT_EQ(pool.kept(), 1u) << "a block of another size is not handed out";
+  EXPECT_EQ(pool.Take(4096).data(), address);
+  EXPECT_EQ(pool.kept(), 0u);
+  pool.Give(std::move(other_size), 8192);
+  for (int i = 0; i < 3; ++i) pool.Give(LargeBuffer<std::byte>(64), 64);
+  EXPECT_EQ(pool.kept(), 2u) << "blocks beyond the limit are freed";
+}
+
+// A world's pixels return to its pool when it goes, even after the session
+// that made the pool is gone, and the next world of that size reuses them.
+TEST(BufferPoolTest, WorldsReturnTheirPixels) {
+  auto pool = std::make_shared<BufferPool>();
+  const void* first = nullptr;
+  {
+    OwnedWorld world = OwnedWorld::Make(300, 200, Depth::k16, InitialPixels::kClear, pool);
+    first = world.world()->data;
+    world.Pixel16(5, 5).red = 77;
+  }
+  EXPECT_EQ(pool.use_count(), 1);
+  EXPECT_EQ(pool->kept(), 1u);
+  OwnedWorld cleared = OwnedWorld::Make(300, 200, Depth::k16, InitialPixels::kClear, pool);
+  EXPECT_EQ(cleared.world()->data, first);
+  EXPECT_EQ(cleared.Pixel16(5, 5).red, 0) << "a cleared world is cleared also when reused";
+  const OwnedWorld copy = cleared.Clone(pool);
+  EXPECT_NE(copy.world().data, first);
+  std::weak_ptr<BufferPool> watch = pool;
+  pool.reset();  // the worlds keep it
+  EXPECT_FALSE(watch.expired());
+}
+
+// Frames rendering side by side take and give back at once; no block is
+// handed to two takers (each writes its own mark and finds it unchanged).
+TEST(BufferPoolTest, ThreadsShareOnePool) {
+  BufferPool pool(4);
+  std::vector<std::thread> threads;
+  std::vector<int> clashes(8, 0);
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&pool, &clashes, t] {
+      for (int round = 0; round < 200; ++round) {
+        LargeBuffer<std::byte> block = pool.Take(1024);
+        std::memset(block.data(), t, 1024);
+        std::this_thread::yield();
+        for (int i = 0; i < 1024; ++i) {
+          if (block.data()[i] != static_cast<std::byte>(t)) ++clashes[t];
+        }
+        pool.Give(std::move(block), 1024);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < 8; ++t) EXPECT_EQ(clashes[t], 0) << "thread " << t;
+  EXPECT_LE(pool.kept(), 4u);
+}
+
+}  // namespace
+}  // namespace standalone
