@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "standalone/image_io/file_depth.h"
+
 namespace standalone {
 namespace {
 
@@ -30,16 +32,6 @@ A_u_short WorldFrom16BitFile(std::uint32_t value) {
 std::uint16_t FileFrom16BitWorld(std::uint32_t value) {
   return static_cast<std::uint16_t>(
       std::min<std::uint32_t>((value * 65535u + 16384u) / 32768u, 65535u));
-}
-
-Depth DepthForFileFormat(OIIO::TypeDesc format) {
-  if (format.basetype == OIIO::TypeDesc::UINT8 || format.basetype == OIIO::TypeDesc::INT8) {
-    return Depth::k8;
-  }
-  if (format.is_floating_point()) {
-    return Depth::kFloat;
-  }
-  return Depth::k16;
 }
 
 // Copies an interleaved file image of `channels` channels into the world,

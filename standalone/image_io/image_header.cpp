@@ -2,6 +2,7 @@
 
 #include <OpenImageIO/imageio.h>
 
+#include "standalone/image_io/file_depth.h"
 #include "standalone/image_io/image_file.h"
 
 namespace standalone {
@@ -12,19 +13,8 @@ ImageHeader ReadImageHeader(const std::filesystem::path& path) {
     throw ImageFileError("cannot read image " + path.string() + ": " +
                          OIIO_NAMESPACE::geterror());
   }
-  const OIIO_NAMESPACE::ImageSpec& spec = input->spec();
-  ImageHeader header;
-  header.width = spec.width;
-  header.height = spec.height;
-  if (spec.format.basetype == OIIO_NAMESPACE::TypeDesc::UINT8 ||
-      spec.format.basetype == OIIO_NAMESPACE::TypeDesc::INT8) {
-    header.depth = Depth::k8;
-  } else if (spec.format.is_floating_point()) {
-    header.depth = Depth::kFloat;
-  } else {
-    header.depth = Depth::k16;
-  }
-  return header;
+  const OIIO_NAMESPACE::ImageSpec& declared = input->spec();
+  return {declared.width, declared.height, DepthForFileFormat(declared.format)};
 }
 
 }  // namespace standalone
