@@ -12,19 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "standalone/testing/scratch_dir.h"
+
 namespace cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path ScratchDir() {
-  const fs::path dir =
-      fs::temp_directory_path() / (std::string("orbulet_atomic_") +
-                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
 
 std::string Contents(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -47,7 +40,7 @@ const std::vector<unsigned char> kNew(20000, 'n');
 // Each failure names the file and the system's reason, leaves the good file
 // that was there untouched and no temporary file behind.
 TEST(AtomicFile, FailedWritesKeepTheEarlierFileAndSayWhy) {
-  const fs::path dir = ScratchDir();
+  const fs::path dir = standalone::testing::ScratchDir();
   const fs::path good = dir / "frame.png";
   WriteFileAtomically(good, kGood);
 
@@ -100,7 +93,7 @@ TEST(AtomicFile, FailedWritesKeepTheEarlierFileAndSayWhy) {
 
 TEST(AtomicFile, PermissionIsReported) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
-  const fs::path dir = ScratchDir();
+  const fs::path dir = standalone::testing::ScratchDir();
   fs::create_directories(dir / "locked");
   fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
   try {
@@ -114,7 +107,7 @@ TEST(AtomicFile, PermissionIsReported) {
 }
 
 TEST(AtomicFile, ReplacesWholeFiles) {
-  const fs::path dir = ScratchDir();
+  const fs::path dir = standalone::testing::ScratchDir();
   WriteFileAtomically(dir / "f.png", kGood);
   WriteFileAtomically(dir / "f.png", kNew);
   EXPECT_EQ(Contents(dir / "f.png"), std::string(kNew.begin(), kNew.end()));

@@ -15,20 +15,12 @@
 #include "render_command.h"
 #include "standalone/image_io/image_file.h"
 #include "standalone/scene/scene.h"
+#include "standalone/testing/scratch_dir.h"
 
 namespace cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path ScratchDir() {
-  const fs::path dir = fs::temp_directory_path() /
-                       (std::string("orbulet_cli_") +
-                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
 
 fs::path WriteScene(const fs::path& dir, const std::string& text,
                     const std::string& name = "scene.json") {
@@ -63,7 +55,7 @@ TEST(CliCommands, ParamsComeFromTheModule) {
 }
 
 TEST(CliCommands, MissingOrBrokenModulesAreRefused) {
-  const fs::path dir = ScratchDir();
+  const fs::path dir = standalone::testing::ScratchDir();
   std::ofstream(dir / "broken.so") << "not a shared library";
   for (const fs::path& module : {dir / "absent.so", dir / "broken.so"}) {
     try {
@@ -77,7 +69,7 @@ TEST(CliCommands, MissingOrBrokenModulesAreRefused) {
 }
 
 TEST(CliCommands, RenderWritesEveryFrameAndField) {
-  const fs::path dir = ScratchDir();
+  const fs::path dir = standalone::testing::ScratchDir();
   RenderOptions options;
   options.scene = WriteScene(dir, kSmallScene).string();
   options.frames = "3-5";
@@ -115,7 +107,7 @@ TEST(CliCommands, RenderWritesEveryFrameAndField) {
 }
 
 TEST(CliCommands, RefusedRendersWriteNothing) {
-  const fs::path dir = ScratchDir();
+  const fs::path dir = standalone::testing::ScratchDir();
   const std::string good_scene = WriteScene(dir, kSmallScene).string();
   const auto options = [&](auto change) {
     RenderOptions o;
@@ -159,7 +151,7 @@ TEST(CliCommands, RefusedRendersWriteNothing) {
 }
 
 TEST(CliCommands, ControlsFollowTheLightChoice) {
-  const fs::path dir = ScratchDir();
+  const fs::path dir = standalone::testing::ScratchDir();
   const struct {
     const char* params;
     bool position_active;

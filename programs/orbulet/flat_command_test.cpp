@@ -10,22 +10,15 @@
 
 #include "effect_host.h"
 #include "standalone/flat_scene/flat_scene.h"
+#include "standalone/testing/scratch_dir.h"
 
 namespace cli {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path ScratchDir() {
-  const fs::path dir = fs::temp_directory_path() /
-                       (std::string("orbulet_flat_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
 TEST(FlatCommand, WritesTheSceneWithItsFrames) {
-  const fs::path dir = ScratchDir();
+  const fs::path dir = standalone::testing::ScratchDir();
   std::ofstream(dir / "small.json") << R"({"width": 6, "height": 4, "input": {"color": "#3080C0"},
     "params": {"Velocity": 0.5}, "render": {"depth": 16}})";
   std::ostringstream out, err;
@@ -42,7 +35,7 @@ TEST(FlatCommand, WritesTheSceneWithItsFrames) {
 }
 
 TEST(FlatCommand, RefusedCommandsWriteNothing) {
-  const fs::path dir = ScratchDir();
+  const fs::path dir = standalone::testing::ScratchDir();
   std::ofstream(dir / "good.json") << R"({"width": 6, "height": 4})";
   std::ofstream(dir / "bad.json") << R"({"width": 6, "height": 4, "params": {"Radius Z": 1}})";
   const struct {

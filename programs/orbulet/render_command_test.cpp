@@ -24,21 +24,13 @@
 #include "standalone/image_io/image_file.h"
 #include "standalone/scene/scene.h"
 #include "video_encoder.h"
+#include "standalone/testing/scratch_dir.h"
 
 namespace cli {
 namespace {
 
 namespace fs = std::filesystem;
 namespace OIIO = OIIO_NAMESPACE;
-
-fs::path ScratchDir() {
-  const fs::path dir =
-      fs::temp_directory_path() / (std::string("orbulet_render_") +
-                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
 
 std::string Scene(const std::string& input, int depth) {
   return R"({"width": 48, "height": 36, "input": )" + input +
@@ -99,7 +91,7 @@ std::vector<float> ReadFloats(const fs::path& file, bool unassociated) {
 bool HaveFfmpeg() { return std::system("ffmpeg -version >/dev/null 2>&1") == 0; }
 
 TEST(RenderCommand, FilesAreTheSameWhateverTheJobsAndTheOrder) {
-  const fs::path dir = ScratchDir();
+  const fs::path dir = standalone::testing::ScratchDir();
   const fs::path scene = WriteScene(dir, Scene(R"({"color": "#3080C0"})", 8));
   const struct {
     const char* folder;
@@ -130,7 +122,7 @@ TEST(RenderCommand, FilesAreTheSameWhateverTheJobsAndTheOrder) {
 // the layer's encoding, and compositing them as premultiplied gives what
 // --over gives.
 TEST(RenderCommand, ExrFramesArePremultipliedTaggedAndCompositeLikeOver) {
-  const fs::path dir = ScratchDir();
+  const fs::path dir = standalone::testing::ScratchDir();
   const fs::path scene = WriteScene(dir, Scene(R"({"color": "#D04020"})", 32));
   ASSERT_EQ(Render(Options(scene, "30", dir / "default_#.exr")).status, 0);
   RenderOptions straight = Options(scene, "30", dir / "straight_#.exr");
@@ -169,7 +161,7 @@ TEST(RenderCommand, ExrFramesArePremultipliedTaggedAndCompositeLikeOver) {
 }
 
 TEST(RenderCommand, FloatFilesConvertToLinearWhenAsked) {
-  const fs::path dir = ScratchDir();
+  const fs::path dir = standalone::testing::ScratchDir();
   const fs::path scene = WriteScene(dir, Scene(R"({"color": "#D04020"})", 32));
   RenderOptions straight = Options(scene, "30", dir / "srgb_#.exr");
   straight.alpha = "straight";
@@ -194,7 +186,7 @@ TEST(RenderCommand, FloatFilesConvertToLinearWhenAsked) {
 }
 
 TEST(RenderCommand, RefusesWhatCannotBeWrittenBeforeRendering) {
-  const fs::path dir = ScratchDir();
+  const fs::path dir = standalone::testing::ScratchDir();
   const fs::path scene8 = WriteScene(dir, Scene(R"({"color": "#3080C0"})", 8), "eight.json");
   const fs::path slow_rate =
       WriteScene(dir, R"({"width": 8, "height": 8, "fps": "30000/1001"})", "ntsc.json");
@@ -235,7 +227,7 @@ TEST(RenderCommand, RefusesWhatCannotBeWrittenBeforeRendering) {
 }
 
 TEST(RenderCommand, AFailedWriteEndsTheRenderWithTheReason) {
-  const fs::path dir = ScratchDir();
+  const fs::path dir = standalone::testing::ScratchDir();
   const fs::path scene = WriteScene(dir, Scene(R"({"color": "#3080C0"})", 8));
   std::ofstream(dir / "not_a_folder") << "x";
   const RunResult run = Render(Options(scene, "0-3", dir / "not_a_folder" / "f_#.png"));
@@ -254,7 +246,7 @@ void WriteSolid(const fs::path& file, PF_Pixel8 color) {
 }
 
 TEST(RenderCommand, ImageSequenceInputsAreFrameMatched) {
-  const fs::path dir = ScratchDir();
+  const fs::path dir = standalone::testing::ScratchDir();
   WriteSolid(dir / "in.0030.png", {255, 200, 40, 40});
   WriteSolid(dir / "in.0031.png", {255, 40, 200, 40});
   WriteSolid(dir / "in.0032.png", {255, 40, 40, 200});
@@ -276,7 +268,7 @@ TEST(RenderCommand, ImageSequenceInputsAreFrameMatched) {
 
 TEST(RenderCommand, VideoInputsSheetsAndVideosGoThroughFfmpeg) {
   if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed (scripts/setup installs it)";
-  const fs::path dir = ScratchDir();
+  const fs::path dir = standalone::testing::ScratchDir();
   for (int frame = 0; frame < 3; ++frame) {
     WriteSolid(dir / ("in." + std::to_string(frame) + ".png"),
                {255, static_cast<A_u_char>(60 * frame), 90, 160});
@@ -306,7 +298,7 @@ TEST(RenderCommand, VideoInputsSheetsAndVideosGoThroughFfmpeg) {
 }
 
 TEST(RenderCommand, AMissingFfmpegIsSaidSo) {
-  const fs::path dir = ScratchDir();
+  const fs::path dir = standalone::testing::ScratchDir();
   try {
     VideoEncoder encoder(dir / "out.mp4", 8, 8, {30, 1}, 1, 1, "orbulet-test-no-such-ffmpeg");
     ADD_FAILURE() << "started";
@@ -321,7 +313,7 @@ TEST(RenderCommand, AMissingFfmpegIsSaidSo) {
 // suite given back and every temporary world disposed.
 TEST(RenderCommand, CancelledFramesBalanceTheirSuites) {
   EffectHost host(ORBULET_MODULE_PATH);
-  const fs::path dir = ScratchDir();
+  const fs::path dir = standalone::testing::ScratchDir();
   const standalone::Scene scene = standalone::LoadScene(
       WriteScene(dir, Scene(R"({"color": "#3080C0"})", 8)), host.definitions());
   standalone::ApplyScene(scene, host.session());

@@ -10,6 +10,7 @@
 #include "effect_host.h"
 #include "param_table.h"
 #include "standalone/scene/scene.h"
+#include "standalone/testing/scratch_dir.h"
 
 namespace cli {
 namespace {
@@ -20,12 +21,7 @@ using nlohmann::json;
 class SceneInput : public ::testing::Test {
  protected:
   SceneInput()
-      : dir_(fs::temp_directory_path() /
-             (std::string("orbulet_input_") +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
+      : dir_(standalone::testing::ScratchDir()) {}
 
   static json Solid(json extra) {
     json document = {{"width", 64}, {"height", 32}, {"input", {{"color", "#204060"}}}};

@@ -15,6 +15,7 @@
 #include "scene_command.h"
 #include "standalone/core/host/fixed_point.h"
 #include "standalone/scene/scene.h"
+#include "standalone/testing/scratch_dir.h"
 
 namespace cli {
 namespace {
@@ -22,22 +23,13 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-fs::path ScratchDir() {
-  const fs::path dir = fs::temp_directory_path() /
-                       (std::string("orbulet_tooling_") +
-                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
 fs::path WriteFile(const fs::path& file, const std::string& text) {
   std::ofstream(file) << text;
   return file;
 }
 
 TEST(SceneTooling, SetOverridesParametersAndSettings) {
-  const fs::path dir = ScratchDir();
+  const fs::path dir = standalone::testing::ScratchDir();
   const fs::path file = WriteFile(dir / "scene.json", R"({"width": 40, "height": 20,
       "params": {"Birth Rate": 1, "Animation": "Jet"}, "render": {"depth": 8}})");
   EffectHost host(ORBULET_MODULE_PATH);
@@ -85,7 +77,7 @@ TEST(SceneTooling, SetOverridesParametersAndSettings) {
 }
 
 TEST(SceneTooling, SizeScalesTheLayerAndItsPoints) {
-  const fs::path dir = ScratchDir();
+  const fs::path dir = standalone::testing::ScratchDir();
   const fs::path file = WriteFile(dir / "scene.json", R"({"width": 100, "height": 50,
       "input": {"color": "#FF0000"},
       "params": {"Producer": [[0, [50, 25]], [1, [10, 40]]], "Light Position": [20, 5]}})");
@@ -152,7 +144,7 @@ TEST(SceneTooling, TemplateHoldsEveryDefault) {
 }
 
 TEST(SceneTooling, CheckListsEveryProblem) {
-  const fs::path dir = ScratchDir();
+  const fs::path dir = standalone::testing::ScratchDir();
   const fs::path file = WriteFile(dir / "scene.json", R"({"width": 40, "height": 20, "colour": 1,
       "fps": 0,
       "params": {"Velocity": "fast", "Animation": "Spin", "Birth Rate": 2, "Blob Influence": 5},
@@ -190,7 +182,7 @@ TEST(SceneTooling, CheckListsEveryProblem) {
 }
 
 TEST(SceneTooling, DemoWritesFramesSheetAndVideo) {
-  const fs::path dir = ScratchDir() / "demo";
+  const fs::path dir = standalone::testing::ScratchDir() / "demo";
   std::ostringstream out;
   std::ostringstream err;
   ASSERT_EQ(RunDemo(ORBULET_MODULE_PATH, dir, out, err, 7), 0) << err.str();

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "standalone/core/host/render_settings.h"
+#include "standalone/testing/scratch_dir.h"
 
 namespace preview {
 namespace {
@@ -34,11 +35,7 @@ std::pair<int, int> PngSize(const std::string& png) {
 class PreviewServerTest : public ::testing::Test {
  protected:
   PreviewServerTest() {
-    dir = fs::temp_directory_path() /
-          ("orbulet_preview_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-           "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = standalone::testing::ScratchDir();
     scene_file = dir / "scene.json";
     std::ofstream(scene_file) << json{{"input", {{"color", "#336699"}}},
                                       {"width", 64},

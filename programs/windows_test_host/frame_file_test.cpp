@@ -7,6 +7,8 @@
 #include <limits>
 #include <string>
 
+#include "standalone/testing/scratch_dir.h"
+
 namespace test_host {
 namespace {
 
@@ -17,11 +19,7 @@ using standalone::OwnedWorld;
 class FrameFileTest : public ::testing::Test {
  protected:
   FrameFileTest()
-      : dir_(fs::temp_directory_path() /
-             (std::string("orbulet_frame_file_") + ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
+      : dir_(standalone::testing::ScratchDir()) {}
   ~FrameFileTest() override { fs::remove_all(dir_); }
   fs::path dir_;
 };

@@ -13,6 +13,7 @@
 #include "host/main_entry.h"
 #include "standalone/core/host/session.h"
 #include "standalone/flat_scene/flat_scene.h"
+#include "standalone/testing/scratch_dir.h"
 
 namespace standalone {
 namespace {
@@ -23,9 +24,7 @@ using nlohmann::json;
 class FlatSceneTest : public ::testing::Test {
  protected:
   FlatSceneTest()
-      : dir_(fs::temp_directory_path() /
-             (std::string("orbulet_flat_scene_") + ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-    fs::remove_all(dir_);
+      : dir_(standalone::testing::ScratchDir()) {
     EXPECT_EQ(setup_.ParamsSetup().error, PF_Err_NONE);
   }
   ~FlatSceneTest() override { fs::remove_all(dir_); }
