@@ -37,7 +37,7 @@ double ClampedNumber(const JsonField& field, double low, double high, std::vecto
   const double value = field.Number();
   const double clamped = std::clamp(value, low, high);
   if (clamped != value) {
-    char range[64];
+    char range[128];  // the text and three %g of at most 13 characters each
     std::snprintf(range, sizeof range, " lies outside %g to %g; clamped to %g", low, high, clamped);
     warnings.push_back(field.key() + ": " + ShownValue(field.value()) + range);
   }
