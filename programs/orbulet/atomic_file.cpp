@@ -9,6 +9,7 @@
 #include <string>
 
 #include "interrupt_signals.h"
+#include "standalone/image_io/write_all.h"
 
 namespace cli {
 namespace {
@@ -27,20 +28,6 @@ fs::path TemporaryName(const fs::path& path) {
   return path.parent_path() / name;
 }
 
-// Writes every byte, retrying short writes.
-int WriteAll(int fd, const unsigned char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return 0;
-}
-
 }  // namespace
 
 void WriteFileAtomically(const fs::path& path, const std::vector<unsigned char>& bytes) {
@@ -57,7 +44,7 @@ void WriteFileAtomically(const fs::path& path, const std::vector<unsigned char>&
          errno);
   }
   const TemporaryFileSlot slot(temporary.c_str());
-  int error = WriteAll(fd, bytes.data(), bytes.size());
+  int error = standalone::WriteAll(fd, bytes.data(), bytes.size());
   // close reports what a network or quota-limited file system deferred.
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;

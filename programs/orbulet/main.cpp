@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
   flat->add_option("scene", flat_options.scene, "Scene file (JSON)")
       ->required()
       ->check(CLI::ExistingFile);
-  flat->add_option("--frames", flat_options.frames, "Frames to render: A-B (inclusive) or A")
+  flat->add_option("--frames", flat_options.frames, "Frames to write: A-B (inclusive), A-BxS, A, or such parts joined by commas")
       ->required();
   flat->add_option("--out", flat_options.out, "Folder for NAME.flat and NAME.layer")->required();
 

@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "standalone/image_io/write_all.h"
+
 extern char** environ;
 
 namespace standalone {
@@ -49,17 +51,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments) {
 ChildProcess::~ChildProcess() { Wait(); }
 
 bool ChildProcess::Write(const void* data, std::size_t size) {
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  while (size > 0 && input_ >= 0) {
-    const ssize_t written = ::write(input_, bytes, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return input_ >= 0;
+  return input_ >= 0 && WriteAll(input_, data, size) == 0;
 }
 
 int ChildProcess::Wait() {
