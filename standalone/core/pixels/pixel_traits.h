@@ -46,9 +46,12 @@ template <typename Pixel>
 typename PixelTraits<Pixel>::Channel ToChannel(double value) {
   using Traits = PixelTraits<Pixel>;
   if constexpr (Traits::kInteger) {
-    const double rounded = std::floor(value + 0.5);
-    return static_cast<typename Traits::Channel>(
-        std::clamp(rounded, 0.0, Traits::kMax));
+    // Round half up, then clamp: floor(value + 0.5) limited to [0, kMax],
+    // with truncation standing in for the floor where it is the same.
+    const double shifted = value + 0.5;
+    if (!(shifted > 0.0)) return 0;
+    if (shifted >= Traits::kMax) return static_cast<typename Traits::Channel>(Traits::kMax);
+    return static_cast<typename Traits::Channel>(shifted);
   } else {
     return static_cast<float>(value);
   }

@@ -92,9 +92,13 @@ class SummedAreaTable {
     height_ = world.height;
     const std::array<bool, 4> constant = FindConstants(world);
     stored_count_ = 0;
+    int left_out = 0;
     for (int c = 0; c < 4; ++c) {
-      constant_[c] = constant[c];
-      if (!constant[c]) stored_[stored_count_++] = c;
+      if (constant[c]) {
+        left_out_[left_out++] = c;
+      } else {
+        stored_[stored_count_++] = c;
+      }
     }
     wide_ = kInteger && !NarrowIsExact(world);
     if (wide_) {
@@ -108,11 +112,12 @@ class SummedAreaTable {
   A_long height() const { return height_; }
   std::size_t bytes() const { return wide_ ? wide_sums_.bytes() : narrow_sums_.bytes(); }
 
-  // Whether channel c (kChannels order) is left out, and its value if so.
-  bool IsConstant(int c) const { return constant_[c]; }
-  Constant ConstantValue(int c) const { return value_[c]; }
-  // The kChannels index of stored channel i (i < the prefix sums' channels()).
+  // The kChannels index of stored channel i (i < the prefix sums'
+  // channels()) and of left-out channel k (k < 4 - channels()).
   int StoredChannel(int i) const { return stored_[i]; }
+  int LeftOutChannel(int k) const { return left_out_[k]; }
+  // A left-out channel's value (c in kChannels order).
+  Constant ConstantValue(int c) const { return value_[c]; }
 
   // Calls visit(sums) with the prefix sums in use, PrefixSums<NarrowSum> or
   // PrefixSums<WideSum>.
@@ -188,9 +193,9 @@ class SummedAreaTable {
 
   A_long width_ = 0;
   A_long height_ = 0;
-  std::array<bool, 4> constant_{};
   std::array<Constant, 4> value_{};
   std::array<int, 4> stored_{};
+  std::array<int, 4> left_out_{};
   int stored_count_ = 0;
   bool wide_ = false;
   PrefixSums<NarrowSum> narrow_sums_;
