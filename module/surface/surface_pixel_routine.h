@@ -63,6 +63,14 @@ inline PF_Fixed FootprintArea(PF_Fixed x_radius, PF_Fixed y_radius) {
   return static_cast<PF_Fixed>(std::clamp<int64_t>(area, INT32_MIN, INT32_MAX));
 }
 
+// The shading of a pixel the surface covers, given the field there, to its
+// left and above it. Kept out of line so that the far more frequent
+// uncovered pixel pays for none of its set-up.
+template <typename Traits>
+[[gnu::noinline]] PF_Err ShadeCoveredPixel(const SurfaceContext& context, A_long x, A_long y,
+                                           float fc, float fl, float fu,
+                                           typename Traits::Pixel* out);
+
 template <typename Traits>
 PF_Err SurfacePixel(void* refcon, A_long x, A_long y,
                     typename Traits::Pixel* out) {
@@ -80,7 +88,12 @@ PF_Err SurfacePixel(void* refcon, A_long x, A_long y,
     out->alpha = 0;
     return PF_Err_NONE;
   }
+  return ShadeCoveredPixel<Traits>(context, x, y, fc, fl, fu, out);
+}
 
+template <typename Traits>
+PF_Err ShadeCoveredPixel(const SurfaceContext& context, A_long x, A_long y, float fc,
+                         float fl, float fu, typename Traits::Pixel* out) {
   // The field value itself is the normal's z, so deep inside a blob the
   // normal faces the viewer and at the rim it tilts toward the falling side.
   const double gx = (static_cast<double>(fl) - static_cast<double>(fc)) *
