@@ -70,6 +70,12 @@ class Pipeline {
     if (!plan_.layer_of_frame) {
       shared_host_ = std::make_unique<EffectHost>(plan_.module_path);
       Configure(shared_host_->session());
+      // At high quality the effect area-samples the layer in every frame:
+      // its table is built here on every thread rather than by the first
+      // frame alone while the other workers wait for it.
+      if (plan_.preparation && plan_.settings.quality == PF_Quality_HI) {
+        shared_host_->session().PrepareInputFor(plan_.settings, *plan_.preparation);
+      }
     }
     frame_width_ = standalone::DownsampledSize(scene.layer.width(), plan_.settings.downsample_x);
     frame_height_ = standalone::DownsampledSize(scene.layer.height(), plan_.settings.downsample_y);

@@ -43,6 +43,9 @@ struct RenderPlan {
   std::optional<std::filesystem::path> video;
   int jobs = 1;
   std::shared_ptr<const standalone::ParallelFor> parallel;
+  // Every thread, for preparing the layer before the workers start (null:
+  // each session prepares it on first use).
+  std::shared_ptr<const standalone::ParallelFor> preparation;
   ProgressStyle progress = ProgressStyle::kLines;
   // The layer of each frame when it changes over time (an image sequence, a
   // video); null: the scene's layer for every frame. Called from workers.

@@ -60,6 +60,11 @@ void Session::SetInputLayer(OwnedWorld layer) {
 
 const OwnedWorld& Session::input_layer() const { return inputs_->layer(); }
 
+void Session::PrepareInputFor(const RenderSettings& settings, const ParallelFor& parallel) {
+  inputs_->FormFor(settings.depth, settings.downsample_x, settings.downsample_y)
+      .tables->Build(parallel);
+}
+
 void Session::SetComposition(const Composition* composition, A_long layer_index) {
   composition_ = composition;
   composition_layer_index_ = layer_index;

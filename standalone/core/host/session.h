@@ -77,6 +77,11 @@ class Session {
   // transparent 8-bit 320 x 240 layer.
   void SetInputLayer(OwnedWorld layer);
   const OwnedWorld& input_layer() const;
+  // Makes the layer's form for renders with these settings (depth and
+  // downsampling) and the summed-area table their area samples read, on
+  // `parallel`'s threads. Optional: the first render makes them otherwise,
+  // on one thread, while any others started with it wait.
+  void PrepareInputFor(const RenderSettings& settings, const ParallelFor& parallel);
   // Host-internal: the layer with the forms calls take of it, shared by the
   // calls until the layer changes.
   const std::shared_ptr<PreparedInputs>& prepared_inputs() const { return inputs_; }

@@ -31,12 +31,26 @@ bool SharedSamplingTables::SamePixels(const PF_EffectWorld& world,
 }
 
 template <typename Pixel>
+SummedAreaTable<Pixel>& SharedSamplingTables::Built(const ParallelFor* parallel) {
+  auto& sums = std::get<SummedAreaTable<Pixel>>(sums_);
+  std::call_once(built_, [&] { sums.Build(image_, parallel); });
+  return sums;
+}
+
+template <typename Pixel>
 const SummedAreaTable<Pixel>*
 SharedSamplingTables::Matching(const PF_EffectWorld& world) {
   if (!SamePixels(world, sizeof(Pixel))) return nullptr;
-  auto& sums = std::get<SummedAreaTable<Pixel>>(sums_);
-  std::call_once(built_, [&] { sums.Build(image_); });
-  return &sums;
+  return &Built<Pixel>(nullptr);
+}
+
+void SharedSamplingTables::Build(const ParallelFor& parallel) {
+  switch (pixel_size_) {
+    case sizeof(PF_Pixel8): Built<PF_Pixel8>(&parallel); break;
+    case sizeof(PF_Pixel16): Built<PF_Pixel16>(&parallel); break;
+    case sizeof(PF_PixelFloat): Built<PF_PixelFloat>(&parallel); break;
+    default: break;
+  }
 }
 
 namespace {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "effect_api.h"
+#include "standalone/core/pixels/parallel_for.h"
 #include "standalone/core/pixels/summed_area_table.h"
 
 namespace standalone {
@@ -44,8 +45,16 @@ class SharedSamplingTables {
   const SummedAreaTable<Pixel>* Matching(
       const PF_EffectWorld& world);
 
+  // Builds the image's table now, on the runner's threads, unless it is
+  // built already: a host that knows many renders will sample the image
+  // spares the first of them building it alone while the others wait.
+  // Thread-safe.
+  void Build(const ParallelFor& parallel);
+
  private:
   bool SamePixels(const PF_EffectWorld& world, std::size_t pixel_size) const;
+  template <typename Pixel>
+  SummedAreaTable<Pixel>& Built(const ParallelFor* parallel);
 
   const PF_EffectWorld image_;
   const std::size_t pixel_size_;

@@ -17,15 +17,18 @@
 // - Float sums in double.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <type_traits>
 
 #include "effect_api.h"
 #include "standalone/core/pixels/large_buffer.h"
+#include "standalone/core/pixels/parallel_for.h"
 #include "standalone/core/pixels/pixel_traits.h"
 
 namespace standalone {
@@ -36,9 +39,11 @@ namespace standalone {
 template <typename Sum>
 class PrefixSums {
  public:
-  // Sums channels kChannels<Pixel>[channel[i]] for i < count.
+  // Sums channels kChannels<Pixel>[channel[i]] for i < count, on the
+  // runner's threads when one is given.
   template <typename Pixel>
-  void Build(const PF_EffectWorld& world, const std::array<int, 4>& channel, int count) {
+  void Build(const PF_EffectWorld& world, const std::array<int, 4>& channel, int count,
+             const ParallelFor* parallel) {
     channels_ = count;
     const auto n = static_cast<std::size_t>(count);
     stride_ = (static_cast<std::size_t>(world.width) + 1) * n;
@@ -47,20 +52,32 @@ class PrefixSums {
     sums_ = LargeBuffer<Sum>(bytes_ / sizeof(Sum));
     Sum* const table = sums_.data();
     for (std::size_t i = 0; i < stride_; ++i) table[i] = Sum{};
-    for (A_long y = 0; y < world.height; ++y) {
-      const Pixel* row = PixelAt<Pixel>(world, 0, y);
-      const Sum* above = table + static_cast<std::size_t>(y) * stride_;
-      Sum* here = table + static_cast<std::size_t>(y + 1) * stride_;
-      std::array<Sum, 4> running{};  // sums of the row so far
-      for (std::size_t i = 0; i < n; ++i) here[i] = Sum{};
-      for (A_long x = 0; x < world.width; ++x) {
-        const std::size_t at = (static_cast<std::size_t>(x) + 1) * n;
-        for (std::size_t i = 0; i < n; ++i) {
-          running[i] += static_cast<Sum>(row[x].*kChannels<Pixel>[channel[i]]);
-          here[at + i] = static_cast<Sum>(above[at + i] + running[i]);
-        }
+    if (parallel == nullptr || parallel->Threads() <= 1) {
+      for (A_long y = 0; y < world.height; ++y) {
+        const Sum* above = table + static_cast<std::size_t>(y) * stride_;
+        Sum* here = table + static_cast<std::size_t>(y + 1) * stride_;
+        SumRow<Pixel>(world, channel, y, here);
+        AddLine(above, here, 0, stride_);
       }
+      return;
     }
+    // Each entry is the same sum of the same two values in either form: its
+    // row's running sum, then the entry above plus it. So the row pass runs
+    // on rows and the column pass on strips of entries, one after the other.
+    parallel->ForRows(0, world.height, [&](A_long first, A_long last) {
+      for (A_long y = first; y < last; ++y) {
+        SumRow<Pixel>(world, channel, y, table + static_cast<std::size_t>(y + 1) * stride_);
+      }
+    });
+    const std::size_t strips = (stride_ + kStripValues - 1) / kStripValues;
+    parallel->ForRows(0, static_cast<A_long>(strips), [&](A_long first, A_long last) {
+      const std::size_t begin = static_cast<std::size_t>(first) * kStripValues;
+      const std::size_t end = std::min(static_cast<std::size_t>(last) * kStripValues, stride_);
+      for (A_long y = 0; y < world.height; ++y) {
+        const Sum* above = table + static_cast<std::size_t>(y) * stride_;
+        AddLine(above, table + static_cast<std::size_t>(y + 1) * stride_, begin, end);
+      }
+    });
   }
 
   int channels() const { return channels_; }
@@ -70,6 +87,33 @@ class PrefixSums {
   std::size_t bytes() const { return bytes_; }
 
  private:
+  // Sum values per strip of the column pass: a few cache lines of a line.
+  static constexpr std::size_t kStripValues = 256;
+
+  // The running sums of row y's channels into the line below it (entry x + 1
+  // holding the pixels left of column x + 1), entry 0 zero.
+  template <typename Pixel>
+  void SumRow(const PF_EffectWorld& world, const std::array<int, 4>& channel, A_long y,
+              Sum* line) const {
+    const Pixel* row = PixelAt<Pixel>(world, 0, y);
+    const auto n = static_cast<std::size_t>(channels_);
+    std::array<Sum, 4> running{};
+    for (std::size_t i = 0; i < n; ++i) line[i] = Sum{};
+    for (A_long x = 0; x < world.width; ++x) {
+      const std::size_t at = (static_cast<std::size_t>(x) + 1) * n;
+      for (std::size_t i = 0; i < n; ++i) {
+        running[i] += static_cast<Sum>(row[x].*kChannels<Pixel>[channel[i]]);
+        line[at + i] = running[i];
+      }
+    }
+  }
+
+  // Turns a line of running row sums into prefix sums: the line above plus
+  // each value, for the values [begin, end).
+  static void AddLine(const Sum* above, Sum* line, std::size_t begin, std::size_t end) {
+    for (std::size_t v = begin; v < end; ++v) line[v] = static_cast<Sum>(above[v] + line[v]);
+  }
+
   int channels_ = 0;
   std::size_t stride_ = 0;  // Sum values per table line
   std::size_t bytes_ = 0;
@@ -87,10 +131,12 @@ class SummedAreaTable {
   // A left-out channel's value, in which value x pixel count is exact.
   using Constant = std::conditional_t<kInteger, std::uint64_t, double>;
 
-  void Build(const PF_EffectWorld& world) {
+  // Reads the world's pixels in passes over its rows, on the runner's
+  // threads when one is given; the table is the same either way.
+  void Build(const PF_EffectWorld& world, const ParallelFor* parallel = nullptr) {
     width_ = world.width;
     height_ = world.height;
-    const std::array<bool, 4> constant = FindConstants(world);
+    const std::array<bool, 4> constant = FindConstants(world, parallel);
     stored_count_ = 0;
     int left_out = 0;
     for (int c = 0; c < 4; ++c) {
@@ -100,11 +146,11 @@ class SummedAreaTable {
         stored_[stored_count_++] = c;
       }
     }
-    wide_ = kInteger && !NarrowIsExact(world);
+    wide_ = kInteger && !NarrowIsExact(world, parallel);
     if (wide_) {
-      wide_sums_.template Build<Pixel>(world, stored_, stored_count_);
+      wide_sums_.template Build<Pixel>(world, stored_, stored_count_, parallel);
     } else {
-      narrow_sums_.template Build<Pixel>(world, stored_, stored_count_);
+      narrow_sums_.template Build<Pixel>(world, stored_, stored_count_, parallel);
     }
   }
 
@@ -138,19 +184,36 @@ class SummedAreaTable {
   // the table, where infinities cancel to NaN.
   static constexpr double kMaxFloatConstantPixels = 536870912.0;  // 2^29
 
-  std::array<bool, 4> FindConstants(const PF_EffectWorld& world) {
+  // Calls body over bands of the world's rows, on the runner when given.
+  static void ForRowBands(const PF_EffectWorld& world, const ParallelFor* parallel,
+                          const RowBody& body) {
+    if (parallel != nullptr) {
+      parallel->ForRows(0, world.height, body);
+    } else {
+      body(0, world.height);
+    }
+  }
+
+  std::array<bool, 4> FindConstants(const PF_EffectWorld& world, const ParallelFor* parallel) {
     std::array<bool, 4> same{};
     if (world.width <= 0 || world.height <= 0) return same;
     const Pixel& first = *PixelAt<Pixel>(world, 0, 0);
     same.fill(true);
-    for (A_long y = 0; y < world.height; ++y) {
-      const Pixel* row = PixelAt<Pixel>(world, 0, y);
-      for (A_long x = 0; x < world.width; ++x) {
-        for (int c = 0; c < 4; ++c) {
-          same[c] = same[c] && row[x].*kChannels<Pixel>[c] == first.*kChannels<Pixel>[c];
+    std::mutex mutex;
+    ForRowBands(world, parallel, [&](A_long top, A_long bottom) {
+      std::array<bool, 4> band;
+      band.fill(true);
+      for (A_long y = top; y < bottom; ++y) {
+        const Pixel* row = PixelAt<Pixel>(world, 0, y);
+        for (A_long x = 0; x < world.width; ++x) {
+          for (int c = 0; c < 4; ++c) {
+            band[c] = band[c] && row[x].*kChannels<Pixel>[c] == first.*kChannels<Pixel>[c];
+          }
         }
       }
-    }
+      std::lock_guard lock(mutex);
+      for (int c = 0; c < 4; ++c) same[c] = same[c] && band[c];
+    });
     for (int c = 0; c < 4; ++c) {
       const auto v = first.*kChannels<Pixel>[c];
       if constexpr (kInteger) {
@@ -165,7 +228,7 @@ class SummedAreaTable {
   }
 
   // Whether every stored channel's total stays below 2^32 (integer depths).
-  bool NarrowIsExact(const PF_EffectWorld& world) const {
+  bool NarrowIsExact(const PF_EffectWorld& world, const ParallelFor* parallel) const {
     if constexpr (!kInteger) {
       return true;
     } else {
@@ -178,12 +241,18 @@ class SummedAreaTable {
         return true;  // no image of this size can reach 2^32
       }
       std::array<std::uint64_t, 4> total{};
-      for (A_long y = 0; y < world.height; ++y) {
-        const Pixel* row = PixelAt<Pixel>(world, 0, y);
-        for (A_long x = 0; x < world.width; ++x) {
-          for (int i = 0; i < stored_count_; ++i) total[i] += row[x].*kChannels<Pixel>[stored_[i]];
+      std::mutex mutex;
+      ForRowBands(world, parallel, [&](A_long top, A_long bottom) {
+        std::array<std::uint64_t, 4> band{};
+        for (A_long y = top; y < bottom; ++y) {
+          const Pixel* row = PixelAt<Pixel>(world, 0, y);
+          for (A_long x = 0; x < world.width; ++x) {
+            for (int i = 0; i < stored_count_; ++i) band[i] += row[x].*kChannels<Pixel>[stored_[i]];
+          }
         }
-      }
+        std::lock_guard lock(mutex);
+        for (int i = 0; i < stored_count_; ++i) total[i] += band[i];
+      });
       for (int i = 0; i < stored_count_; ++i) {
         if (total[i] >= kLimit) return false;
       }

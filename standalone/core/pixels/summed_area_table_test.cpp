@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <limits>
 #include <random>
 #include <string>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "standalone/core/pixels/area_sampling.h"
+#include "standalone/core/pixels/parallel_for.h"
 #include "standalone/core/pixels/summed_area_table.h"
 #include "standalone/core/pixels/test_world.h"
 
@@ -131,6 +133,28 @@ std::vector<std::array<PF_Fixed, 4>> Probes(A_long width, A_long height) {
   return probes;
 }
 
+// Whether two tables hold the same sums, bit for bit.
+template <typename Pixel>
+bool SameSums(const SummedAreaTable<Pixel>& a, const SummedAreaTable<Pixel>& b) {
+  bool same = a.bytes() == b.bytes() && a.width() == b.width() && a.height() == b.height();
+  a.VisitSums([&](const auto& ours) {
+    b.VisitSums([&](const auto& theirs) {
+      if constexpr (!std::is_same_v<decltype(ours), decltype(theirs)>) {
+        same = false;
+      } else {
+        same = same && ours.channels() == theirs.channels();
+        const std::size_t line_bytes = (static_cast<std::size_t>(a.width()) + 1) *
+                                       static_cast<std::size_t>(ours.channels()) *
+                                       sizeof(*ours.Line(0));
+        for (A_long y = 0; same && ours.channels() > 0 && y <= a.height(); ++y) {
+          same = std::memcmp(ours.Line(y), theirs.Line(y), line_bytes) == 0;
+        }
+      }
+    });
+  });
+  return same;
+}
+
 template <typename Pixel>
 void ExpectSameBitsAsPlainTable(const Image<Pixel>& image) {
   SCOPED_TRACE(image.what);
@@ -139,6 +163,12 @@ void ExpectSameBitsAsPlainTable(const Image<Pixel>& image) {
   SummedAreaTable<Pixel> table;
   table.Build(*world.world());
   const PlainTable<Pixel> plain(*world.world());
+
+  // Built on threads (rows, then strips of entries), the sums are the same.
+  const std::unique_ptr<ParallelFor> pool = MakeThreadPoolParallelFor(4);
+  SummedAreaTable<Pixel> threaded;
+  threaded.Build(*world.world(), pool.get());
+  EXPECT_TRUE(SameSums(table, threaded));
 
   const std::size_t entries = (static_cast<std::size_t>(image.width) + 1) *
                               (static_cast<std::size_t>(image.height) + 1);
@@ -217,6 +247,11 @@ TEST(SummedAreaTableTest, FloatLeavesOutOnlyFiniteConstants) {
          return std::array<double, 4>{(x + y) % 2 ? -0.0 : 0.0, 1.7, -0.25 * x, 1e30};
        },
        {1, 8}},
+      {"wide: the column pass takes several strips", 300, 24,
+       [](A_long x, A_long y) {
+         return std::array<double, 4>{0.1 * (x % 7), 1.0 / (1 + x + y), 0.3 * y - 0.01 * x, 1e-3 * x};
+       },
+       {4, 8}},
       {"an infinite channel stays in the table", 12, 8,
        [inf](A_long x, A_long y) { return std::array<double, 4>{inf, 0.5, 0.1 * y, 0.01 * x}; },
        {3, 8}},
