@@ -143,6 +143,7 @@ class Pipeline {
       session.SetInputLayer(std::move(layer));
     }
     standalone::RenderSettings settings = plan_.settings;
+    settings.keep_output = false;  // only the frame is written
     settings.on_progress = [&](A_long current, A_long total) -> PF_Err {
       display_.FrameProgress(slot, frame,
                              total > 0 ? std::clamp(double(current) / total, 0.0, 1.0) : 0.0);

@@ -48,6 +48,11 @@ struct RenderSettings {
   std::optional<PF_LRect> region;
   // What an output world holds before the module writes it.
   PF_Pixel output_prefill{0, 0, 0, 0};
+  // Whether a frame result keeps the output world's pixels apart from the
+  // frame's. When false and the output is the whole frame, the frame takes
+  // its pixels and the result's output keeps only its size and origin: a
+  // program that wants the frame alone spares a frame-sized copy.
+  bool keep_output = true;
   // The program's view of the module's progress calls: called with each
   // call's current and total, on the thread that made it; its answer is what
   // the call returns (PF_Interrupt_CANCEL asks the module to stop). Unset,

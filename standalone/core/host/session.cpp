@@ -132,6 +132,20 @@ CommandResult Session::QueryDynamicFlags(A_long time, A_long out_flags2,
   return RunParamCommand(PF_Cmd_QUERY_DYNAMIC_FLAGS, time, settings, nullptr, out_flags2);
 }
 
+OwnedWorld Session::FrameOf(OwnedWorld& output, A_long width, A_long height,
+                            const RenderSettings& settings) const {
+  const PF_EffectWorld& world = *output.world();
+  const bool whole = world.origin_x == 0 && world.origin_y == 0 && output.width() == width &&
+                     output.height() == height && output.has_pixels();
+  if (settings.keep_output || !whole) {
+    return settings.path == RenderPath::kPlain ? output.Clone(buffers_)
+                                               : ComposeIntoFrame(output, width, height, buffers_);
+  }
+  OwnedWorld frame = std::move(output);
+  output = OwnedWorld::MakeWithoutPixels(width, height, frame.depth());
+  return frame;
+}
+
 FrameResult Session::RenderFrame(A_long time, const RenderSettings& settings) {
   HostCall call(*this, time, settings);
   const OwnedWorld& layer = input_layer();
@@ -146,7 +160,7 @@ FrameResult Session::RenderFrame(A_long time, const RenderSettings& settings) {
     FillArea(*result.output.world(), {0, 0, frame_width, frame_height},
              settings.output_prefill);
     result.error = call.Send(PF_Cmd_RENDER, result.output.world(), nullptr);
-    result.frame = result.output.Clone(buffers_);
+    result.frame = FrameOf(result.output, frame_width, frame_height, settings);
   } else {
     PF_RenderRequest request{};
     request.rect = RequestRect(settings, layer.width(), layer.height());
@@ -156,7 +170,7 @@ FrameResult Session::RenderFrame(A_long time, const RenderSettings& settings) {
     if (result.error == PF_Err_NONE) result.error = call.SmartRender(request);
     if (OwnedWorld* output = call.smart_output()) {
       result.output = std::move(*output);
-      result.frame = ComposeIntoFrame(result.output, frame_width, frame_height, buffers_);
+      result.frame = FrameOf(result.output, frame_width, frame_height, settings);
     } else {
       result.output = OwnedWorld::Make(0, 0, settings.depth);
       result.frame = OwnedWorld::Make(frame_width, frame_height, settings.depth,

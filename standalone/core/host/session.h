@@ -47,7 +47,8 @@ struct FrameResult {
   RenderPath path = RenderPath::kSmart;
   // The world the module rendered into: the whole downsampled layer on the
   // plain path; the pre-render's result_rect (origin at its left/top) on the
-  // smart path, 0 x 0 when no output was checked out.
+  // smart path, 0 x 0 when no output was checked out. Without pixels when
+  // the frame took them (RenderSettings::keep_output).
   OwnedWorld output;
   // `output` composited at its origin into the whole downsampled layer.
   OwnedWorld frame;
@@ -132,6 +133,10 @@ class Session {
   FrameResult RenderFrame(A_long time, const RenderSettings& settings = {});
 
  private:
+  // The frame a render's output makes: composited into a frame-sized world,
+  // or the output itself when the settings let the frame take its pixels.
+  OwnedWorld FrameOf(OwnedWorld& output, A_long width, A_long height,
+                     const RenderSettings& settings) const;
   CommandResult RunParamCommand(PF_Cmd cmd, A_long time,
                                 const RenderSettings& settings, void* extra,
                                 A_long out_flags2);

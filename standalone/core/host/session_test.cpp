@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
 
 #include "standalone/core/host/fixed_point.h"
@@ -220,6 +221,32 @@ TEST_F(SessionTest, PlainAndSmartPathsRenderTheSameFrame) {
     EXPECT_EQ(smart.pre_render.max_result_rect.bottom, c.height);
     EXPECT_TRUE(SamePixels(plain.frame, smart.frame));
     EXPECT_EQ(plain.frame.Pixel8(1, 1).green, 100);
+  }
+}
+
+// A program that wants the frame alone lets it take the output's pixels
+// where the output is the whole frame; a region still composes into a
+// frame of its own.
+TEST_F(SessionTest, FrameTakesTheOutputsPixelsOnlyWhenAskedAndWhole) {
+  session.params().SetValue(kLevel, 2);
+  for (const RenderPath path : {RenderPath::kPlain, RenderPath::kSmart}) {
+    for (const bool region : {false, true}) {
+      SCOPED_TRACE(std::string(path == RenderPath::kPlain ? "plain" : "smart") +
+                   (region ? ", region" : ""));
+      RenderSettings settings;
+      settings.path = path;
+      if (region) settings.region = PF_LRect{2, 1, 5, 4};
+      const FrameResult kept = session.RenderFrame(30, settings);
+      settings.keep_output = false;
+      const FrameResult taken = session.RenderFrame(30, settings);
+      ASSERT_EQ(taken.error, PF_Err_NONE);
+      EXPECT_TRUE(SamePixels(kept.frame, taken.frame));
+      EXPECT_EQ(taken.output.width(), kept.output.width());
+      EXPECT_EQ(taken.output.height(), kept.output.height());
+      const bool whole = path == RenderPath::kPlain || !region;
+      EXPECT_EQ(taken.output.has_pixels(), !whole);
+      EXPECT_TRUE(kept.output.has_pixels());
+    }
   }
 }
 
