@@ -227,7 +227,8 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
   // worker), so then the rows stay there unless --threads says otherwise.
   const int threads = options.threads > 0 ? options.threads : (plan.jobs >= hardware ? 1 : 0);
   plan.parallel = options.make_runner(threads);
-  plan.preparation = threads == 0 ? plan.parallel : options.make_runner(0);
+  // With one worker nobody waits for the first frame's table.
+  if (plan.jobs > 1) plan.preparation = threads == 0 ? plan.parallel : options.make_runner(0);
   plan.progress = options.quiet                                ? ProgressStyle::kQuiet
                   : (&out == &std::cout && StdoutIsTerminal()) ? ProgressStyle::kBar
                                                                : ProgressStyle::kLines;
