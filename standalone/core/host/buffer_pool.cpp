@@ -17,7 +17,7 @@ LargeBuffer<std::byte> BufferPool::Take(std::size_t bytes) {
       return block;
     }
   }
-  return LargeBuffer<std::byte>(bytes);
+  return LargeBuffer<std::byte>(bytes, Access::kStreamed);
 }
 
 void BufferPool::Give(LargeBuffer<std::byte> block, std::size_t bytes) {

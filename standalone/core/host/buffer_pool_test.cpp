@@ -23,7 +23,7 @@ TEST(BufferPoolTest, GivesBackBlocksOfTheSameSizeOnly) {
   EXPECT_EQ(pool.Take(4096).data(), address);
   EXPECT_EQ(pool.kept(), 0u);
   pool.Give(std::move(other_size), 8192);
-  for (int i = 0; i < 3; ++i) pool.Give(LargeBuffer<std::byte>(64), 64);
+  for (int i = 0; i < 3; ++i) pool.Give(LargeBuffer<std::byte>(64, Access::kStreamed), 64);
   EXPECT_EQ(pool.kept(), 2u) << "blocks beyond the limit are freed";
 }
 

@@ -116,7 +116,7 @@ OwnedWorld OwnedWorld::Make(A_long width, A_long height, Depth depth, InitialPix
                             static_cast<std::size_t>(height);
   // At least one byte, so that even an empty world has a data pointer.
   s.bytes = bytes == 0 ? 1 : bytes;
-  s.pixels = pool ? pool->Take(s.bytes) : LargeBuffer<std::byte>(s.bytes);
+  s.pixels = pool ? pool->Take(s.bytes) : LargeBuffer<std::byte>(s.bytes, Access::kStreamed);
   s.pool = pool;
   if (initial != InitialPixels::kUnset) {
     std::memset(s.pixels.data(), initial == InitialPixels::kClear ? 0 : static_cast<int>(kJunk),

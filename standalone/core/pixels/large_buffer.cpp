@@ -15,9 +15,9 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 }  // namespace
 
-Block Allocate(std::size_t bytes) {
+Block Allocate(std::size_t bytes, Access access) {
   if (bytes == 0) bytes = 1;
-  if (bytes < kHugePage) {
+  if (bytes < kHugePage || access == Access::kStreamed) {
     const Release small;
     return Block(::operator new(bytes, std::align_val_t{small.alignment}), small);
   }

@@ -1,8 +1,11 @@
-// Storage for large tables that are written once and then read at scattered
-// places: left uninitialised (the writer fills every element) and, where the
-// system allows, backed by huge pages, since a sampler reading a table of
-// tens of megabytes at random places otherwise spends much of its time on
-// address translation misses.
+// Storage for large blocks: left uninitialised (the writer fills every
+// element) and, for a table read at scattered places, backed by huge pages
+// where the system allows, since a sampler reading a table of tens of
+// megabytes at random places otherwise spends much of its time on address
+// translation misses. Blocks read and written row by row (frame buffers)
+// take ordinary pages: on some virtual machines a huge page costs several
+// times as much to touch first as the ordinary pages it replaces, and a
+// streaming pass gains little from it.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +14,9 @@
 
 namespace standalone {
 
+// How a block is read: whether huge pages pay.
+enum class Access { kScattered, kStreamed };
+
 namespace large_buffer_detail {
 struct Release {
   std::size_t alignment = alignof(std::max_align_t);  // as allocated
@@ -18,7 +24,7 @@ struct Release {
 };
 using Block = std::unique_ptr<void, Release>;
 // At least `bytes` bytes (at least one), aligned for any element type.
-Block Allocate(std::size_t bytes);
+Block Allocate(std::size_t bytes, Access access);
 }  // namespace large_buffer_detail
 
 template <typename T>
@@ -28,8 +34,8 @@ class LargeBuffer {
 
  public:
   LargeBuffer() = default;
-  explicit LargeBuffer(std::size_t count)
-      : block_(large_buffer_detail::Allocate(count * sizeof(T))) {}
+  LargeBuffer(std::size_t count, Access access)
+      : block_(large_buffer_detail::Allocate(count * sizeof(T), access)) {}
 
   T* data() { return static_cast<T*>(block_.get()); }
   const T* data() const { return static_cast<const T*>(block_.get()); }

@@ -49,7 +49,7 @@ class PrefixSums {
     stride_ = (static_cast<std::size_t>(world.width) + 1) * n;
     bytes_ = stride_ * (static_cast<std::size_t>(world.height) + 1) * sizeof(Sum);
     if (count == 0) return;
-    sums_ = LargeBuffer<Sum>(bytes_ / sizeof(Sum));
+    sums_ = LargeBuffer<Sum>(bytes_ / sizeof(Sum), Access::kScattered);
     Sum* const table = sums_.data();
     for (std::size_t i = 0; i < stride_; ++i) table[i] = Sum{};
     if (parallel == nullptr || parallel->Threads() <= 1) {
