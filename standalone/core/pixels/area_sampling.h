@@ -27,6 +27,7 @@
 #include <cstdint>
 
 #include "effect_api.h"
+#include "standalone/core/pixels/next_sample_prefetch.h"
 #include "standalone/core/pixels/pixel_traits.h"
 #include "standalone/core/pixels/summed_area_table.h"
 
@@ -273,6 +274,11 @@ Pixel AreaSample(const SummedAreaTable<Pixel>& table, PF_Fixed x, PF_Fixed y,
   const AxisWeights rows = AreaAxis(y, y_radius, table.height());
   std::array<double, 4> sum{};
   table.VisitSums([&](const auto& sums) {
+    if (sums.channels() > 0) {
+      PrefetchLikelyNext(sums, table.width(), table.height(),
+                         TableBox{columns.bound[0], columns.bound[columns.count], rows.bound[0],
+                                  rows.bound[rows.count]});
+    }
     switch (sums.channels()) {
       case 0: AddChannels<0>(table, sums, columns, rows, sum); break;
       case 1: AddChannels<1>(table, sums, columns, rows, sum); break;
