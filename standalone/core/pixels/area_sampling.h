@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -204,13 +203,13 @@ void AddGrid(const SummedAreaTable<Pixel>& table, const PrefixSums<Sum>& sums,
   for (int k = 0; k < kLeftOut; ++k) sum[table.LeftOutChannel(k)] = left_out[k];
 }
 
-template <int N, typename Pixel, typename Sum>
+template <typename Pixel, typename Sum>
 using GridAdder = void (*)(const SummedAreaTable<Pixel>&, const PrefixSums<Sum>&,
                            const AxisWeights&, const AxisWeights&, std::array<double, 4>&);
 
 // The grid form for each count of row and column runs.
 template <int N, typename Pixel, typename Sum>
-inline constexpr GridAdder<N, Pixel, Sum> kGrids[3][3] = {
+inline constexpr GridAdder<Pixel, Sum> kGrids[3][3] = {
     {AddGrid<N, 1, 1, Pixel, Sum>, AddGrid<N, 1, 2, Pixel, Sum>, AddGrid<N, 1, 3, Pixel, Sum>},
     {AddGrid<N, 2, 1, Pixel, Sum>, AddGrid<N, 2, 2, Pixel, Sum>, AddGrid<N, 2, 3, Pixel, Sum>},
     {AddGrid<N, 3, 1, Pixel, Sum>, AddGrid<N, 3, 2, Pixel, Sum>, AddGrid<N, 3, 3, Pixel, Sum>}};

@@ -2,8 +2,6 @@
 // range and how an averaged value becomes a stored channel.
 #pragma once
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 #include "effect_api.h"
