@@ -222,9 +222,9 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
   plan.jobs = std::clamp(options.jobs > 0 ? options.jobs : hardware, 1,
                          static_cast<int>(std::min<std::size_t>(frames.size(), 256)));
   // When the frames in flight already fill the cores, spreading each
-  // frame's rows over the shared pool only adds hand-offs (measured: about
-  // 1.5 times the frames per second with the rows on each frame's own
-  // worker), so then the rows stay there unless --threads says otherwise.
+  // frame's rows over the shared pool only adds hand-offs (measured: the
+  // same frames per second either way), so then the rows stay on each
+  // frame's own worker unless --threads says otherwise.
   const int threads = options.threads > 0 ? options.threads : (plan.jobs >= hardware ? 1 : 0);
   plan.parallel = options.make_runner(threads);
   // With one worker nobody waits for the first frame's table.
