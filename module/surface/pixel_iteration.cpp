@@ -32,7 +32,7 @@ void CompleteSurfaceContext(const EffectCall& call, const FrameValues& frame,
   context.opacity_factor = opacity_factor;
   context.displacement = frame.w * kDisplacementPerWidth;
   context.high_quality = call.high_quality;
-  context.field = &field;
+  context.field = FieldBuffer::Over(field);
   context.field_stride = field.rowbytes / 4;
   context.max_x = frame.in_w - 1.0;
   context.max_y = frame.in_h - 1.0;

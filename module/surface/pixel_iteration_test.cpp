@@ -251,7 +251,8 @@ TEST(SurfaceContextTest, FilledFromTheFrameInBufferAndWorkingUnits) {
   EXPECT_EQ(context.offset.x, 3.0);
   EXPECT_EQ(context.offset.y, 5.0);
   EXPECT_TRUE(context.high_quality);
-  EXPECT_EQ(context.field, &field.world());
+  EXPECT_EQ(context.field.data, field.world().data);
+  EXPECT_EQ(context.field.rowbytes, field.rowbytes());
   EXPECT_EQ(context.field_stride, field.rowbytes() / 4);
   EXPECT_EQ(context.samp.src, call.input);
   EXPECT_EQ(context.samp.x_radius, 0);

@@ -9,6 +9,7 @@
 #include "common/point.h"
 #include "effect_api.h"
 #include "light/lighting_model.h"
+#include "surface/field_buffer.h"
 
 namespace orbulet {
 
@@ -17,7 +18,8 @@ struct SurfaceContext {
   double opacity_factor = 0;  // 1 - Material Opacity in percent * kPercent
   double displacement = 0;    // working units per unit of normal x and y
   bool high_quality = false;
-  const PF_EffectWorld* field = nullptr;
+  // Held by value, so that a pixel reaches the field's rows in one step.
+  FieldBuffer field{};
   A_long field_stride = 0;  // floats per field row
   double max_x = 0, max_y = 0;  // input extent in working units, minus 1
   double step_x = 0, step_y = 0;  // working units per output column / row

@@ -78,13 +78,14 @@ PF_Err SurfacePixel(void* refcon, A_long x, A_long y,
 
   // Only the left and upper neighbours are read, so the right and bottom
   // edges need no special case.
-  const float* centre = FieldBuffer::Over(*context.field).Row(y) + x;
+  const float* centre = context.field.Row(y) + x;
   const float fc = *centre;
   const float fl = x == 0 ? fc : centre[-1];
   const float fu = y == 0 ? fc : centre[-static_cast<std::ptrdiff_t>(
                                            context.field_stride)];
 
-  if (fc < 0.0f && fl < 0.0f && fu < 0.0f) {
+  // One branch for the three tests: the uncovered pixel is the common case.
+  if ((fc < 0.0f) & (fl < 0.0f) & (fu < 0.0f)) {
     out->alpha = 0;
     return PF_Err_NONE;
   }

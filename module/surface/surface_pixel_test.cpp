@@ -64,7 +64,7 @@ class SurfacePixelTest : public ::testing::Test {
     SetAmbient(1.0);
     context_.opacity_factor = 0.0;
     context_.displacement = 0.0;
-    context_.field = &field_world_;
+    context_.field = FieldBuffer::Over(field_world_);
     context_.field_stride = kStride;
     context_.max_x = 99.0;
     context_.max_y = 99.0;

@@ -59,6 +59,27 @@ class FirstError {
   std::atomic<A_long> first_row_{kNone};
 };
 
+// One row's calls, given plain values: the callee may write any memory, so
+// whatever the loop reads from a struct or a capture would be read again for
+// every pixel. The source or no source is decided once per row, so the loop
+// over the pixels does only what every call needs: its input and the call.
+template <typename Pixel, typename PixelFunc>
+PF_Err IterateRow(PixelFunc pix_fn, void* refcon, A_long left, A_long count, A_long y,
+                  Pixel* in, Pixel* out) {
+  PF_Err err = PF_Err_NONE;
+  if (in != nullptr) {
+    for (A_long i = 0; i < count && err == PF_Err_NONE; ++i) {
+      err = pix_fn(refcon, left + i, y, in + i, out + i);
+    }
+  } else {
+    for (A_long i = 0; i < count && err == PF_Err_NONE; ++i) {
+      Pixel copy = out[i];
+      err = pix_fn(refcon, left + i, y, &copy, out + i);
+    }
+  }
+  return err;
+}
+
 template <typename Pixel, typename PixelFunc>
 PF_Err IterateRowsUnguarded(PF_InData* in_data, A_long progress_base,
                             A_long progress_final, PF_EffectWorld* src,
@@ -79,24 +100,11 @@ PF_Err IterateRowsUnguarded(PF_InData* in_data, A_long progress_base,
   const int threads = parallel ? parallel->Threads() : 1;
 
   FirstError error;
-  // The source or no source is decided once per row, so the loop over a
-  // row's pixels does only what every call needs: its input and the call.
   const RowBody rows = [&](A_long first, A_long last) {
     for (A_long y = first; y < last && !error.Skips(y); ++y) {
-      Pixel* const out = PixelAt<Pixel>(*dst, rect.left, y);
-      const A_long count = rect.right - rect.left;
-      PF_Err err = PF_Err_NONE;
-      if (src != nullptr) {
-        Pixel* const in = PixelAt<Pixel>(*src, rect.left, y);
-        for (A_long i = 0; i < count && err == PF_Err_NONE; ++i) {
-          err = pix_fn(refcon, rect.left + i, y, in + i, out + i);
-        }
-      } else {
-        for (A_long i = 0; i < count && err == PF_Err_NONE; ++i) {
-          Pixel copy = out[i];
-          err = pix_fn(refcon, rect.left + i, y, &copy, out + i);
-        }
-      }
+      const PF_Err err = IterateRow<Pixel>(pix_fn, refcon, rect.left, rect.right - rect.left, y,
+                                           src ? PixelAt<Pixel>(*src, rect.left, y) : nullptr,
+                                           PixelAt<Pixel>(*dst, rect.left, y));
       if (err != PF_Err_NONE) error.Report(y, err);
     }
   };
