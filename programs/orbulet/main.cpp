@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
                      "Float files: convert from the layer's encoding into this colour space "
                      "(e.g. linear) and tag them with it");
   render->add_option("--compression", render_options.compression,
-                     "PNG: zlib level 0-9 (default 3, unfiltered); EXR: none, rle, zip, zips "
+                     "PNG: fast (default) or a zlib level 0-9, rows unfiltered; EXR: none, rle, zip, zips "
                      "(default) or piz; TIFF: none, lzw, zip (default) or packbits");
   render->add_flag("--half", render_options.half, "EXR: write 16-bit half floats");
   render->add_option("--over", render_options.over,

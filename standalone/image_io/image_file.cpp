@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "standalone/image_io/fast_png.h"
 #include "standalone/image_io/file_depth.h"
 
 namespace standalone {
@@ -323,6 +324,22 @@ std::vector<unsigned char> EncodeFrame(const OwnedWorld& frame, const ImageForma
     SetCompression(spec, format, compression);
     return spec;
   };
+  if (format.type == ImageFileType::kPng && compression == kFastPngCompression) {
+    try {
+      if (depth == Depth::k8) {
+        return EncodeFastPng(frame.width(), frame.height(),
+                             [&](A_long first, A_long last, std::uint8_t* out) {
+                               InterleaveRows<PF_Pixel8>(frame, first, last, Convert8{false}, out);
+                             });
+      }
+      return EncodeFastPng(frame.width(), frame.height(),
+                           [&](A_long first, A_long last, std::uint16_t* out) {
+                             InterleaveRows<PF_Pixel16>(frame, first, last, Convert16{false}, out);
+                           });
+    } catch (const std::runtime_error& e) {
+      Refuse(name, e.what());
+    }
+  }
   switch (depth) {
     case Depth::k8:
       return EncodeWithLibrary<std::uint8_t>(

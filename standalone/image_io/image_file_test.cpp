@@ -218,8 +218,8 @@ TEST(ImageFile, EveryCompressionDecodesToTheSamePixels) {
     Depth depth;
     std::vector<std::string> compressions;
   } cases[] = {
-      {".png", Depth::k8, {"0", "1", "9"}},
-      {".png", Depth::k16, {"0", "6"}},
+      {".png", Depth::k8, {"fast", "0", "1", "9"}},
+      {".png", Depth::k16, {"fast", "0", "6"}},
       {".tif", Depth::k16, {"none", "lzw", "zip", "packbits"}},
       {".exr", Depth::kFloat, {"none", "rle", "zip", "zips", "piz"}},
   };

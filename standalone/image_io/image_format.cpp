@@ -15,6 +15,10 @@ bool IsZlibLevel(std::string_view value) {
          level >= 0 && level <= 9;
 }
 
+bool IsPngCompression(std::string_view value) {
+  return value == kFastPngCompression || IsZlibLevel(value);
+}
+
 template <std::size_t N>
 bool IsOneOf(std::string_view value, const std::array<std::string_view, N>& names) {
   return std::find(names.begin(), names.end(), value) != names.end();
@@ -28,10 +32,10 @@ bool IsExrCompression(std::string_view value) { return IsOneOf(value, kExrCompre
 bool IsTiffCompression(std::string_view value) { return IsOneOf(value, kTiffCompressions); }
 bool IsNoCompression(std::string_view value) { return value == "none"; }
 
-// PNG: unfiltered rows at zlib level 3 decode to the same pixels as
-// adaptive filtering at level 6 and encode several times faster; the files
-// are somewhat larger. EXR: zips (one scanline per block) is lossless, quick
-// to write and spreads over the library's threads. PFM stores raw floats.
+// PNG: unfiltered rows through the fast deflate (fast_png.h) by default; a
+// zlib level goes through the image library instead, unfiltered too. EXR:
+// zips (one scanline per block) is lossless, quick to write and spreads over
+// the library's threads. PFM stores raw floats.
 const std::vector<ImageFormat>& Rows() {
   static const std::vector<ImageFormat> rows = {
       {ImageFileType::kPng,
@@ -42,9 +46,9 @@ const std::vector<ImageFormat>& Rows() {
        false,
        AlphaMode::kStraight,
        {AlphaMode::kStraight},
-       "3",
-       "a zlib level 0 to 9",
-       &IsZlibLevel,
+       kFastPngCompression,
+       "fast or a zlib level 0 to 9",
+       &IsPngCompression,
        "png"},
       {ImageFileType::kTiff,
        "TIFF",

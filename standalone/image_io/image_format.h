@@ -17,6 +17,10 @@ namespace standalone {
 
 enum class ImageFileType { kPng, kTiff, kExr, kPfm };
 
+// The PNG compression written by this library's own encoder (fast_png.h);
+// the other PNG compressions are zlib levels.
+inline constexpr std::string_view kFastPngCompression = "fast";
+
 // How colour relates to alpha in a file: straight (a transparent pixel keeps
 // its colour) or premultiplied (associated: colour already multiplied by
 // alpha, EXR's convention).
