@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -70,7 +71,37 @@ TEST(BufferPoolTest, ThreadsShareOnePool) {
   }
   for (std::thread& thread : threads) thread.join();
   for (int t = 0; t < 8; ++t) EXPECT_EQ(clashes[t], 0) << "thread " << t;
-  EXPECT_LE(pool.kept(), 4u);
+  EXPECT_LE(pool.kept(), 8u) << "no more than were ever out at once";
+}
+
+// Many frames in flight: every block that was out at once is kept for the
+// next round, and a change of size frees kept blocks rather than adding to
+// them, so the pool never holds more than the most that were out.
+TEST(BufferPoolTest, KeepsWhatWasOutAtOnce) {
+  BufferPool pool(2);
+  std::vector<LargeBuffer<std::byte>> out;
+  for (int i = 0; i < 6; ++i) out.push_back(pool.Take(4096));
+  std::vector<const std::byte*> addresses;
+  for (auto& block : out) {
+    addresses.push_back(block.data());
+    pool.Give(std::move(block), 4096);
+  }
+  out.clear();
+  EXPECT_EQ(pool.kept(), 6u);
+  for (int i = 0; i < 6; ++i) {
+    out.push_back(pool.Take(4096));
+    EXPECT_NE(std::find(addresses.begin(), addresses.end(), out.back().data()), addresses.end());
+  }
+  EXPECT_EQ(pool.kept(), 0u);
+  for (auto& block : out) pool.Give(std::move(block), 4096);
+  out.clear();
+
+  for (int i = 0; i < 4; ++i) {
+    out.push_back(pool.Take(8192));
+    EXPECT_EQ(pool.kept() + out.size(), 6u) << "kept and out stay at the peak";
+  }
+  for (auto& block : out) pool.Give(std::move(block), 8192);
+  EXPECT_EQ(pool.kept(), 6u);
 }
 
 }  // namespace
