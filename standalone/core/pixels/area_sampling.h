@@ -65,7 +65,10 @@ inline A_long CeilOfNonNegative(double v) {
   return static_cast<double>(t) < v ? t + 1 : t;
 }
 
-inline AxisWeights BoxAxis(double centre, double radius, A_long size) {
+// The axis functions are inlined into the sampler and every path adds its
+// runs at fixed positions, so the weights are built in registers instead of
+// being stored and read back through a run count in memory.
+[[gnu::always_inline]] inline AxisWeights BoxAxis(double centre, double radius, A_long size) {
   AxisWeights axis;
   const double world_lo = -0.5;
   const double world_hi = size - 0.5;
@@ -84,12 +87,16 @@ inline AxisWeights BoxAxis(double centre, double radius, A_long size) {
     return axis;
   }
   axis.Add(first, first, (first + 0.5) - lo);
-  if (last - first >= 2) axis.Add(first + 1, last - 1, 1.0);
-  axis.Add(last, last, hi - (last - 0.5));
+  if (last - first >= 2) {
+    axis.Add(first + 1, last - 1, 1.0);
+    axis.Add(last, last, hi - (last - 0.5));
+  } else {
+    axis.Add(last, last, hi - (last - 0.5));
+  }
   return axis;
 }
 
-inline AxisWeights LinearAxis(PF_Fixed position, A_long size) {
+[[gnu::always_inline]] inline AxisWeights LinearAxis(PF_Fixed position, A_long size) {
   const std::int64_t base = std::int64_t{position} >> 16;
   const double fraction = static_cast<double>(position & 0xFFFF) / PF_FIXED_ONE;
   const auto clamp = [size](std::int64_t i) {
@@ -101,7 +108,8 @@ inline AxisWeights LinearAxis(PF_Fixed position, A_long size) {
   return axis;
 }
 
-inline AxisWeights AreaAxis(PF_Fixed position, PF_Fixed radius, A_long size) {
+[[gnu::always_inline]] inline AxisWeights AreaAxis(PF_Fixed position, PF_Fixed radius,
+                                                  A_long size) {
   if (radius <= 0) return LinearAxis(position, size);
   return BoxAxis(static_cast<double>(position) / PF_FIXED_ONE,
                  static_cast<double>(radius) / PF_FIXED_ONE, size);
