@@ -18,10 +18,14 @@ constexpr unsigned char kColourTypeRgba = 6;
 constexpr unsigned char kFilterNone = 0;
 // Scanline bytes per block handed to the compressor, so that no frame-sized
 // buffer of raw rows is ever made.
-constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+constexpr std::size_t kBlockBytes = std::size_t{256} << 10;
 // Data bytes per IDAT chunk: readers take any size; this keeps each chunk's
 // buffer small.
-constexpr std::size_t kChunkBytes = std::size_t{256} << 10;
+constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
+// Chunk framing per chunk, and the zlib stream's header, trailer and
+// stored-block overhead (5 bytes a block) for rows that do not compress.
+constexpr std::size_t kChunkFraming = 12;
+constexpr std::size_t kZlibOverhead = 64;
 
 void PutBigEndian32(std::vector<unsigned char>& out, std::uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) {
@@ -124,6 +128,12 @@ std::vector<unsigned char> Encode(A_long width, A_long height, const PngRowFill<
       std::clamp<std::size_t>(kBlockBytes / row_bytes, 1, static_cast<std::size_t>(height));
 
   std::vector<unsigned char> file(kSignature.begin(), kSignature.end());
+  // Room for the file at its largest up front, so that it never moves while
+  // it grows; the pages a smaller file leaves unused are never touched.
+  const std::size_t raw = row_bytes * static_cast<std::size_t>(height);
+  const std::size_t deflated = raw + raw / 4096 * 5 + kZlibOverhead;
+  file.reserve(file.size() + 3 * kChunkFraming + 13 +
+               (deflated / kChunkBytes + 1) * kChunkFraming + deflated);
   PutHeader(file, width, height, static_cast<int>(8 * sizeof(Value)));
   IdatStream idat(file);
   std::vector<Value> row(sizeof(Value) == 1 ? 0 : row_values);
