@@ -1,26 +1,17 @@
 #include "picture_png.h"
 
-#include <string>
-
 #include "standalone/core/host/pixel_convert.h"
 #include "standalone/image_io/image_file.h"
 #include "standalone/image_io/image_format.h"
 
 namespace preview {
-namespace {
 
 // Interactive renders favour speed over size: the picture travels over
-// loopback. Level 1 decodes to the same pixels as any other.
-// Made as a string and moved in: GCC 12 sees a false overlap in assigning
-// a short literal to a string under the sanitizers.
-std::string ZlibLevel() { return "1"; }
-
-}  // namespace
-
+// loopback. The format's default compression, the fast deflate, is the
+// quickest to encode and decodes to the same pixels as any other.
 std::vector<unsigned char> EncodePicturePng(const standalone::OwnedWorld& frame) {
   const standalone::ImageFormat& png = *standalone::FormatOfPath("picture.png");
-  standalone::FrameFileOptions options;
-  options.compression = ZlibLevel();
+  const standalone::FrameFileOptions options;
   if (frame.depth() == standalone::Depth::k8) {
     return standalone::EncodeFrame(frame, png, options, "picture.png");
   }
