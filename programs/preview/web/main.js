@@ -230,12 +230,35 @@ async function start() {
 
   // ---- range renders and progress ----
   let range = null;
+  // A short range can finish before the request that started it has been
+  // answered, so the feed's events for a ticket not yet known are kept (the
+  // latest of each kind) and shown once the answer names it.
+  let early = new Map();
+  const showRangeFrame = (event) => {
+    $('range-progress').value = (event.frame - event.first + 1) / (event.last - event.first + 1);
+    $('range-info').textContent = `frame ${event.frame}: ${event.file}`;
+  };
+  const showRangeEnd = (event) => {
+    $('range-cancel').disabled = true;
+    $('range-info').textContent = event.status === 'failed' ? `failed: ${event.error}`
+      : `${event.status}: frames ${event.first} to ${event.last}`;
+    $('range-info').dataset.status = event.status;
+  };
+  const keepEarly = (kind, event) => {
+    early.set(event.ticket, { ...early.get(event.ticket), [kind]: event });
+  };
   $('range-start').addEventListener('click', async () => {
     try {
+      early = new Map();
       range = await api.startRange(Number($('range-first').value), Number($('range-last').value));
       $('range-progress').value = 0;
       $('range-cancel').disabled = false;
       $('range-info').textContent = `rendering to ${range.pattern}`;
+      delete $('range-info').dataset.status;
+      const seen = early.get(range.ticket) ?? {};
+      early = new Map();
+      if (seen.range) showRangeFrame(seen.range);
+      if (seen.range_end) showRangeEnd(seen.range_end);
     } catch (error) {
       say(error.message, true);
     }
@@ -246,16 +269,12 @@ async function start() {
       if (event.job === 'frame' && event.total > 0) $('render-progress').value = event.current / event.total;
     },
     range(event) {
-      if (range?.ticket !== event.ticket) return;
-      $('range-progress').value = (event.frame - event.first + 1) / (event.last - event.first + 1);
-      $('range-info').textContent = `frame ${event.frame}: ${event.file}`;
+      if (range?.ticket === event.ticket) showRangeFrame(event);
+      else keepEarly('range', event);
     },
     range_end(event) {
-      if (range?.ticket !== event.ticket) return;
-      $('range-cancel').disabled = true;
-      $('range-info').textContent = event.status === 'failed' ? `failed: ${event.error}`
-        : `${event.status}: frames ${event.first} to ${event.last}`;
-      $('range-info').dataset.status = event.status;
+      if (range?.ticket === event.ticket) showRangeEnd(event);
+      else keepEarly('range_end', event);
     },
   });
   document.body.dataset.ready = 'true';
