@@ -329,12 +329,14 @@ std::vector<unsigned char> EncodeFrame(const OwnedWorld& frame, const ImageForma
       if (depth == Depth::k8) {
         return EncodeFastPng(frame.width(), frame.height(),
                              [&](A_long first, A_long last, std::uint8_t* out) {
-                               InterleaveRows<PF_Pixel8>(frame, first, last, Convert8{false}, out);
+                               InterleaveRows<PF_Pixel8>(frame, first, last,
+                                                         Convert8{premultiply}, out);
                              });
       }
       return EncodeFastPng(frame.width(), frame.height(),
                            [&](A_long first, A_long last, std::uint16_t* out) {
-                             InterleaveRows<PF_Pixel16>(frame, first, last, Convert16{false}, out);
+                             InterleaveRows<PF_Pixel16>(frame, first, last,
+                                                        Convert16{premultiply}, out);
                            });
     } catch (const std::runtime_error& e) {
       Refuse(name, e.what());
