@@ -22,10 +22,11 @@ constexpr std::size_t kBlockBytes = std::size_t{256} << 10;
 // Data bytes per IDAT chunk: readers take any size; this keeps each chunk's
 // buffer small.
 constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
-// Chunk framing per chunk, and the zlib stream's header, trailer and
-// stored-block overhead (5 bytes a block) for rows that do not compress.
-constexpr std::size_t kChunkFraming = 12;
-constexpr std::size_t kZlibOverhead = 64;
+// Room for what a file holds beyond its raw rows: deflate grows rows that do
+// not compress by 5 bytes a 64 kB block, each chunk adds 12 bytes, and the
+// signature, header, stream wrapper and end take under a hundred.
+constexpr std::size_t kOverheadPerKilobyte = 1;
+constexpr std::size_t kFixedOverhead = 1024;
 
 void PutBigEndian32(std::vector<unsigned char>& out, std::uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) {
@@ -127,13 +128,12 @@ std::vector<unsigned char> Encode(A_long width, A_long height, const PngRowFill<
   const std::size_t block_rows =
       std::clamp<std::size_t>(kBlockBytes / row_bytes, 1, static_cast<std::size_t>(height));
 
-  std::vector<unsigned char> file(kSignature.begin(), kSignature.end());
+  std::vector<unsigned char> file;
   // Room for the file at its largest up front, so that it never moves while
   // it grows; the pages a smaller file leaves unused are never touched.
   const std::size_t raw = row_bytes * static_cast<std::size_t>(height);
-  const std::size_t deflated = raw + raw / 4096 * 5 + kZlibOverhead;
-  file.reserve(file.size() + 3 * kChunkFraming + 13 +
-               (deflated / kChunkBytes + 1) * kChunkFraming + deflated);
+  file.reserve(raw + raw / 1024 * kOverheadPerKilobyte + kFixedOverhead);
+  file.assign(kSignature.begin(), kSignature.end());
   PutHeader(file, width, height, static_cast<int>(8 * sizeof(Value)));
   IdatStream idat(file);
   std::vector<Value> row(sizeof(Value) == 1 ? 0 : row_values);

@@ -16,6 +16,7 @@
 // byte that is read later.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <mutex>
 #include <utility>
@@ -44,7 +45,7 @@ class BufferPool {
   static constexpr std::size_t kDefaultKeptBlocks = 16;
 
  private:
-  std::size_t Limit() const { return kept_blocks_ > peak_out_ ? kept_blocks_ : peak_out_; }
+  std::size_t Limit() const { return std::max(kept_blocks_, peak_out_); }
 
   const std::size_t kept_blocks_;
   std::size_t out_ = 0;       // taken and not yet given back
