@@ -9,6 +9,7 @@
 #include "interrupt_signals.h"
 #include "program_on_path.h"
 #include "render_pipeline.h"
+#include "usable_cores.h"
 #include "standalone/image_io/image_format.h"
 #include "standalone/scene/scene.h"
 
@@ -36,7 +37,7 @@ int RunDemo(const std::string& module_path, const fs::path& folder, std::ostream
   plan.contact_sheet = folder / "contact_sheet.png";
   const bool ffmpeg = FindOnPath("ffmpeg").has_value();
   if (ffmpeg) plan.video = folder / "demo.mp4";
-  plan.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  plan.jobs = UsableCores();
   plan.parallel = standalone::MakeParallelFor(0);
   plan.progress = &out == &std::cout && StdoutIsTerminal() ? ProgressStyle::kBar
                                                           : ProgressStyle::kQuiet;

@@ -12,6 +12,7 @@
 #include "frame_list.h"
 #include "interrupt_signals.h"
 #include "render_pipeline.h"
+#include "usable_cores.h"
 #include "standalone/image_io/frame_pattern.h"
 #include "standalone/image_io/image_file.h"
 #include "standalone/scene/scene.h"
@@ -185,7 +186,7 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
   }
   if (options.jobs < 0) {
     throw CommandError("--jobs " + std::to_string(options.jobs) +
-                       ": expected 1 or more (0: one per hardware thread)");
+                       ": expected 1 or more (0: one per core this process may use)");
   }
   std::optional<BackgroundChoice> over;
   if (options.over) over = ParseBackground(*options.over);
@@ -218,14 +219,14 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
   plan.field = field_pattern;
   plan.over = over;
   plan.layer_of_frame = scene.layer_of_frame;
-  const int hardware = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  plan.jobs = std::clamp(options.jobs > 0 ? options.jobs : hardware, 1,
+  const int cores = UsableCores();
+  plan.jobs = std::clamp(options.jobs > 0 ? options.jobs : cores, 1,
                          static_cast<int>(std::min<std::size_t>(frames.size(), 256)));
   // When the frames in flight already fill the cores, spreading each
   // frame's rows over the shared pool only adds hand-offs (measured: the
   // same frames per second either way), so then the rows stay on each
   // frame's own worker unless --threads says otherwise.
-  const int threads = options.threads > 0 ? options.threads : (plan.jobs >= hardware ? 1 : 0);
+  const int threads = options.threads > 0 ? options.threads : (plan.jobs >= cores ? 1 : 0);
   plan.parallel = options.make_runner(threads);
   // With one worker nobody waits for the first frame's table.
   if (plan.jobs > 1) plan.preparation = threads == 0 ? plan.parallel : options.make_runner(0);
