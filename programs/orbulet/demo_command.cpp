@@ -2,7 +2,6 @@
 
 #include <iostream>
 #include <numeric>
-#include <thread>
 #include <vector>
 
 #include "effect_host.h"

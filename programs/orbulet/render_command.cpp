@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <iostream>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 #include "effect_host.h"
