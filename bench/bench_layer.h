@@ -3,16 +3,16 @@
 // is given.
 #pragma once
 
-#include "standalone/core/host/owned_world.h"
+#include "host/core/session/owned_world.h"
 
 namespace orbulet_bench {
 
 inline constexpr A_long kLayerWidth = 1920;
 inline constexpr A_long kLayerHeight = 1080;
 
-inline standalone::OwnedWorld Layer(A_long width, A_long height) {
-  standalone::OwnedWorld layer =
-      standalone::OwnedWorld::Make(width, height, standalone::Depth::k8);
+inline host::OwnedWorld Layer(A_long width, A_long height) {
+  host::OwnedWorld layer =
+      host::OwnedWorld::Make(width, height, host::Depth::k8);
   for (A_long y = 0; y < height; ++y) {
     for (A_long x = 0; x < width; ++x) {
       const bool checker = ((x / 64) + (y / 64)) % 2 == 0;
@@ -24,6 +24,6 @@ inline standalone::OwnedWorld Layer(A_long width, A_long height) {
   return layer;
 }
 
-inline standalone::OwnedWorld HdLayer() { return Layer(kLayerWidth, kLayerHeight); }
+inline host::OwnedWorld HdLayer() { return Layer(kLayerWidth, kLayerHeight); }
 
 }  // namespace orbulet_bench

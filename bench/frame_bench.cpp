@@ -1,4 +1,4 @@
-// Whole frames through the standalone host's smart render with the loaded
+// Whole frames through the host side's smart render with the loaded
 // module, on every hardware thread: 1920 x 1080 at each output depth, and at
 // 8 bits 960 x 540, 1920 x 1080 and 3840 x 2160 at the default parameters and
 // at heavy ones (Birth Rate 4, Longevity 6). Each frame lies one lifetime in,
@@ -8,13 +8,13 @@
 #include <memory>
 
 #include "bench/bench_layer.h"
-#include "common/param_index.h"
-#include "standalone/core/host/host.h"
-#include "standalone/tbb_runner/tbb_parallel_for.h"
+#include "module/common/param_index.h"
+#include "host/core/session/host.h"
+#include "host/tbb_runner/tbb_parallel_for.h"
 
 namespace {
 
-using standalone::Depth;
+using host::Depth;
 
 struct Load {
   double birth_rate;
@@ -25,26 +25,26 @@ constexpr Load kHeavy{4.0, 6.0};
 
 void RenderFrames(benchmark::State& state, Depth depth, A_long width, A_long height,
                   Load load) {
-  auto module = std::make_shared<const standalone::LoadedModule>(ORBULET_MODULE_PATH);
-  standalone::Session session(module);
+  auto module = std::make_shared<const host::LoadedModule>(ORBULET_MODULE_PATH);
+  host::Session session(module);
   session.ParamsSetup();
-  session.SetParallelFor(standalone::MakeTbbParallelFor(0));
+  session.SetParallelFor(host::MakeTbbParallelFor(0));
   session.SetInputLayer(orbulet_bench::Layer(width, height));
   session.params().SetValue(orbulet::PARAM_BIRTH_RATE, load.birth_rate);
   session.params().SetValue(orbulet::PARAM_LONGEVITY, load.longevity);
-  standalone::RenderSettings settings;
+  host::RenderSettings settings;
   settings.depth = depth;
   const A_long frame = static_cast<A_long>(load.longevity * 30);
-  const A_long time = standalone::TimeOfFrame(frame, settings.rate);
+  const A_long time = host::TimeOfFrame(frame, settings.rate);
   for (auto _ : state) {
-    standalone::FrameResult result = session.RenderFrame(time, settings);
+    host::FrameResult result = session.RenderFrame(time, settings);
     if (result.error != PF_Err_NONE) {
       state.SkipWithError("the render failed");
       break;
     }
     benchmark::DoNotOptimize(result.output.world()->data);
   }
-  state.counters["threads"] = standalone::ResolveThreadCount(0);
+  state.counters["threads"] = host::ResolveThreadCount(0);
   state.SetItemsProcessed(state.iterations() * width * height);
 }
 

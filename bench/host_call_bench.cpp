@@ -3,7 +3,7 @@
 // (as tests run it) and not (as programs do).
 #include <benchmark/benchmark.h>
 
-#include "standalone/core/host/host.h"
+#include "host/core/session/host.h"
 
 namespace {
 
@@ -15,16 +15,16 @@ PF_Err NoModule(PF_Cmd, PF_InData*, PF_OutData*, PF_ParamDef*[], PF_LayerDef*, v
 }
 
 void BM_HostCallbacks(benchmark::State& state) {
-  standalone::Session session(NoModule);
+  host::Session session(NoModule);
   session.SetRecording(state.range(0) != 0);
-  standalone::ParamDefinitions definitions;
+  host::ParamDefinitions definitions;
   PF_ParamDef slider{};
   slider.param_type = PF_Param_FIX_SLIDER;
-  slider.u.fd = {0, 0, standalone::ToFixed(100), 0, standalone::ToFixed(100), 0, 1, 0};
+  slider.u.fd = {0, 0, host::ToFixed(100), 0, host::ToFixed(100), 0, 1, 0};
   definitions.Append(slider);
   session.params().Reset(definitions);
   for (auto _ : state) {
-    standalone::HostCall call(session, 0);
+    host::HostCall call(session, 0);
     const PF_InData& in = call.in_data();
     for (int i = 0; i < kSuites; ++i) {
       const void* suite = nullptr;

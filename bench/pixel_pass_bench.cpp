@@ -16,20 +16,20 @@
 #include <random>
 
 #include "bench/bench_layer.h"
-#include "host/main_entry.h"
-#include "light/frame_lighting.h"
-#include "standalone/core/host/host.h"
-#include "standalone/core/pixels/sampling_suites.h"
-#include "standalone/tbb_runner/tbb_parallel_for.h"
-#include "surface/field_buffer.h"
-#include "surface/pixel_iteration.h"
-#include "surface/stamp_blob.h"
-#include "testing/pixel_depth_of.h"
+#include "module/effect/main_entry.h"
+#include "module/light/frame_lighting.h"
+#include "host/core/session/host.h"
+#include "host/core/pixels/sampling_suites.h"
+#include "host/tbb_runner/tbb_parallel_for.h"
+#include "module/surface/field_buffer.h"
+#include "module/surface/pixel_iteration.h"
+#include "module/surface/stamp_blob.h"
+#include "module/testing/pixel_depth_of.h"
 
 namespace {
 
-using standalone::Depth;
-using standalone::OwnedWorld;
+using host::Depth;
+using host::OwnedWorld;
 
 // Blobs of the sizes the default parameters give on an HD layer, merging
 // into larger surfaces in places, so the pass meets interior, rim and empty
@@ -65,10 +65,10 @@ class Pass {
       : session_(&MainEntry), depth_(orbulet::testing::PixelDepthOf(depth)) {
     session_.ParamsSetup();
     session_.SetInputLayer(orbulet_bench::HdLayer());
-    session_.SetParallelFor(standalone::MakeTbbParallelFor(threads));
+    session_.SetParallelFor(host::MakeTbbParallelFor(threads));
     settings_.depth = depth;
-    host_ = std::make_unique<standalone::HostCall>(
-        session_, standalone::TimeOfFrame(60, settings_.rate), settings_);
+    host_ = std::make_unique<host::HostCall>(
+        session_, host::TimeOfFrame(60, settings_.rate), settings_);
     output_ = OwnedWorld::Make(host_->input().width(), host_->input().height(), depth);
     field_ = OwnedWorld::Make(output_.width(), output_.height(), Depth::k8);
 
@@ -82,9 +82,9 @@ class Pass {
     orbulet::SetUpFrameLighting(*call_, frame, context_.model);
     orbulet::CompleteSurfaceContext(*call_, frame, *field_.world(), 0.0, context_);
     if (sampler == Sampler::kNearest) {
-      context_.area_sample8 = standalone::Sampling8SuiteTable().nn_sample;
-      context_.area_sample16 = standalone::Sampling16SuiteTable().nn_sample16;
-      context_.area_sample_float = standalone::SamplingFloatSuiteTable().nn_sample_float;
+      context_.area_sample8 = host::Sampling8SuiteTable().nn_sample;
+      context_.area_sample16 = host::Sampling16SuiteTable().nn_sample16;
+      context_.area_sample_float = host::SamplingFloatSuiteTable().nn_sample_float;
     }
   }
 
@@ -94,10 +94,10 @@ class Pass {
   OwnedWorld& field() { return field_; }
 
  private:
-  standalone::Session session_;
-  standalone::RenderSettings settings_;
+  host::Session session_;
+  host::RenderSettings settings_;
   orbulet::PixelDepth depth_;
-  std::unique_ptr<standalone::HostCall> host_;
+  std::unique_ptr<host::HostCall> host_;
   OwnedWorld output_;
   OwnedWorld field_;
   std::unique_ptr<orbulet::EffectCall> call_;
@@ -116,7 +116,7 @@ void RunPass(benchmark::State& state, Depth depth, int threads, Field field, Sam
     }
     benchmark::ClobberMemory();
   }
-  state.counters["threads"] = standalone::ResolveThreadCount(threads);
+  state.counters["threads"] = host::ResolveThreadCount(threads);
   state.SetItemsProcessed(state.iterations() * pass.pixels());
 }
 

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "bench/bench_layer.h"
-#include "common/frame_values.h"
-#include "common/param_index.h"
-#include "common/samplers.h"
-#include "host/main_entry.h"
-#include "sim/simulate_particles.h"
-#include "sim/sine_table.h"
-#include "standalone/core/host/host.h"
+#include "module/common/frame_values.h"
+#include "module/common/param_index.h"
+#include "module/common/samplers.h"
+#include "module/effect/main_entry.h"
+#include "module/sim/simulate_particles.h"
+#include "module/sim/sine_table.h"
+#include "host/core/session/host.h"
 
 namespace {
 
@@ -23,15 +23,15 @@ using orbulet::ParamIndex;
 constexpr A_long kFrameTime = 200;
 
 void SimulateFrame(benchmark::State& state, double birth_rate, double longevity) {
-  standalone::Session session(&MainEntry);
+  host::Session session(&MainEntry);
   session.ParamsSetup();
   session.SetInputLayer(orbulet_bench::HdLayer());
   session.params().SetValue(orbulet::PARAM_BIRTH_RATE, birth_rate);
   session.params().SetValue(orbulet::PARAM_LONGEVITY, longevity);
 
-  standalone::HostCall host(session, kFrameTime);
-  standalone::OwnedWorld output = standalone::OwnedWorld::Make(
-      orbulet_bench::kLayerWidth, orbulet_bench::kLayerHeight, standalone::Depth::k8);
+  host::HostCall host(session, kFrameTime);
+  host::OwnedWorld output = host::OwnedWorld::Make(
+      orbulet_bench::kLayerWidth, orbulet_bench::kLayerHeight, host::Depth::k8);
   orbulet::EffectCall call(&host.in_data(), &host.out_data(), host.params(),
                            output.world());
   call.input = host.input().world();

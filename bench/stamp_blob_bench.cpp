@@ -6,9 +6,9 @@
 #include <random>
 #include <vector>
 
-#include "surface/accumulate_blob_kernel_scalar.h"
-#include "surface/blob_kernel.h"
-#include "surface/field_buffer.h"
+#include "module/surface/accumulate_blob_kernel_scalar.h"
+#include "module/surface/blob_kernel.h"
+#include "module/surface/field_buffer.h"
 
 namespace {
 

@@ -7,23 +7,23 @@
 #include <memory>
 
 #include "bench/bench_layer.h"
-#include "standalone/core/pixels/summed_area_table.h"
-#include "standalone/tbb_runner/tbb_parallel_for.h"
+#include "host/core/pixels/summed_area_table.h"
+#include "host/tbb_runner/tbb_parallel_for.h"
 
 namespace {
 
 // Argument: threads (1: the single-pass build, 0: all).
 void BM_SummedAreaTableBuild(benchmark::State& state) {
-  const standalone::OwnedWorld layer = orbulet_bench::HdLayer();
+  const host::OwnedWorld layer = orbulet_bench::HdLayer();
   const int threads = static_cast<int>(state.range(0));
-  const std::unique_ptr<standalone::ParallelFor> parallel =
-      threads == 1 ? nullptr : standalone::MakeTbbParallelFor(threads);
+  const std::unique_ptr<host::ParallelFor> parallel =
+      threads == 1 ? nullptr : host::MakeTbbParallelFor(threads);
   for (auto _ : state) {
-    standalone::SummedAreaTable<PF_Pixel8> table;
+    host::SummedAreaTable<PF_Pixel8> table;
     table.Build(layer.world(), parallel.get());
     benchmark::DoNotOptimize(table.bytes());
   }
-  state.counters["threads"] = standalone::ResolveThreadCount(threads);
+  state.counters["threads"] = host::ResolveThreadCount(threads);
   state.SetItemsProcessed(state.iterations() * layer.width() * layer.height());
 }
 

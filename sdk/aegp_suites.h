@@ -8,7 +8,7 @@
 #ifndef ORBULET_SDK_AEGP_SUITES_H
 #define ORBULET_SDK_AEGP_SUITES_H
 
-#include "pf_effect.h"
+#include "sdk/pf_effect.h"
 
 #ifdef __cplusplus
 extern "C" {

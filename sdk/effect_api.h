@@ -2,11 +2,11 @@
 #ifndef ORBULET_SDK_EFFECT_API_H
 #define ORBULET_SDK_EFFECT_API_H
 
-#include "aegp_suites.h"
-#include "pf_basic.h"
-#include "pf_effect.h"
-#include "pf_smart_render.h"
-#include "pf_suites.h"
+#include "sdk/aegp_suites.h"
+#include "sdk/pf_basic.h"
+#include "sdk/pf_effect.h"
+#include "sdk/pf_smart_render.h"
+#include "sdk/pf_suites.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -3,7 +3,7 @@
  *
  * This is our own C-compatible description of the interface between a
  * compositing host and an effect module. Everything here is plain data and
- * function pointers so that the module (C++), the standalone host and a real
+ * function pointers so that the module (C++), the host side and a real
  * host agree on layout without sharing any code. Values of codes and flags are
  * the ones hosts use; they are part of the binary contract and must not change.
  */

@@ -4,7 +4,7 @@
 #ifndef ORBULET_SDK_PF_EFFECT_H
 #define ORBULET_SDK_PF_EFFECT_H
 
-#include "pf_basic.h"
+#include "sdk/pf_basic.h"
 
 #ifdef __cplusplus
 extern "C" {

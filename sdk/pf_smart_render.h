@@ -4,7 +4,7 @@
 #ifndef ORBULET_SDK_PF_SMART_RENDER_H
 #define ORBULET_SDK_PF_SMART_RENDER_H
 
-#include "pf_effect.h"
+#include "sdk/pf_effect.h"
 
 #ifdef __cplusplus
 extern "C" {

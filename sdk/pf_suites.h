@@ -4,7 +4,7 @@
 #ifndef ORBULET_SDK_PF_SUITES_H
 #define ORBULET_SDK_PF_SUITES_H
 
-#include "pf_effect.h"
+#include "sdk/pf_effect.h"
 
 #ifdef __cplusplus
 extern "C" {

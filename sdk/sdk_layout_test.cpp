@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "effect_api.h"
+#include "sdk/effect_api.h"
 
 namespace {
 

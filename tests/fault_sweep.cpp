@@ -1,4 +1,4 @@
-#include "fault_sweep.h"
+#include "tests/fault_sweep.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,17 +7,17 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "standalone/core/host/world_fill.h"
-#include "standalone/core/pixels/parallel_for.h"
+#include "host/core/session/world_fill.h"
+#include "host/core/pixels/parallel_for.h"
 
 namespace orbulet_tests {
 namespace {
 
-using standalone::CallAudit;
-using standalone::CallFault;
-using standalone::CountedCall;
-using standalone::FaultKind;
-using standalone::OwnedWorld;
+using host::CallAudit;
+using host::CallFault;
+using host::CountedCall;
+using host::FaultKind;
+using host::OwnedWorld;
 
 // Pixels the host put in an output world before the module wrote it: not a
 // colour any render makes, so an unwritten pixel shows.
@@ -69,7 +69,7 @@ CallRule RuleOf(const std::string& call) {
 
 struct Outcome {
   PF_Err error = PF_Err_NONE;
-  standalone::SuiteCounts suites;
+  host::SuiteCounts suites;
   CallAudit audit;
   // Renders: the world the module rendered into, absent when it got none.
   std::optional<OwnedWorld> output;
@@ -77,18 +77,18 @@ struct Outcome {
 
 bool IsRender(const SweepTarget& target) { return target.command == SweptCommand::kRender; }
 
-Outcome RunOnce(const SweepTarget& target, const standalone::FaultPlan& faults) {
-  standalone::Session session(target.entry);
+Outcome RunOnce(const SweepTarget& target, const host::FaultPlan& faults) {
+  host::Session session(target.entry);
   session.SetRecording(true);
   // One thread, so that every run counts its calls in the same order.
-  session.SetParallelFor(standalone::MakeParallelFor(1));
+  session.SetParallelFor(host::MakeParallelFor(1));
   if (target.prepare) target.prepare(session);
   session.SetFaults(faults);
-  standalone::RenderSettings settings = target.settings;
+  host::RenderSettings settings = target.settings;
   settings.output_prefill = kPrefill;
 
   Outcome outcome;
-  const auto take = [&outcome](const standalone::CommandResult& result) {
+  const auto take = [&outcome](const host::CommandResult& result) {
     outcome.error = result.error;
     outcome.suites = result.suites;
     outcome.audit = result.audit;
@@ -114,12 +114,12 @@ Outcome RunOnce(const SweepTarget& target, const standalone::FaultPlan& faults) 
       take(session.QueryDynamicFlags(target.time, 0, settings));
       break;
     case SweptCommand::kRender: {
-      standalone::FrameResult frame = session.RenderFrame(target.time, settings);
+      host::FrameResult frame = session.RenderFrame(target.time, settings);
       outcome.error = frame.error;
       outcome.suites = frame.suites;
       outcome.audit = frame.audit;
-      const bool handed_out = settings.path == standalone::RenderPath::kPlain ||
-                              standalone::CountOf(frame.log, standalone::CallKind::kCheckoutOutput) != 0;
+      const bool handed_out = settings.path == host::RenderPath::kPlain ||
+                              host::CountOf(frame.log, host::CallKind::kCheckoutOutput) != 0;
       if (handed_out && frame.output.has_pixels()) outcome.output = std::move(frame.output);
       break;
     }
@@ -129,7 +129,7 @@ Outcome RunOnce(const SweepTarget& target, const standalone::FaultPlan& faults) 
 
 bool SamePixels(const OwnedWorld& a, const OwnedWorld& b) {
   if (a.width() != b.width() || a.height() != b.height() || a.depth() != b.depth()) return false;
-  const std::size_t row = static_cast<std::size_t>(a.width() * standalone::BytesPerPixel(a.depth()));
+  const std::size_t row = static_cast<std::size_t>(a.width() * host::BytesPerPixel(a.depth()));
   for (A_long y = 0; y < a.height(); ++y) {
     if (std::memcmp(&a.Pixel8(0, y), &b.Pixel8(0, y), row) != 0) return false;
   }
@@ -140,10 +140,10 @@ bool SamePixels(const OwnedWorld& a, const OwnedWorld& b) {
 A_long UnwrittenPixels(const OwnedWorld& world) {
   const OwnedWorld prefill = [&] {
     OwnedWorld one = OwnedWorld::Make(1, 1, world.depth());
-    standalone::FillArea(*one.world(), {0, 0, 1, 1}, kPrefill);
+    host::FillArea(*one.world(), {0, 0, 1, 1}, kPrefill);
     return one;
   }();
-  const std::size_t size = static_cast<std::size_t>(standalone::BytesPerPixel(world.depth()));
+  const std::size_t size = static_cast<std::size_t>(host::BytesPerPixel(world.depth()));
   A_long count = 0;
   for (A_long y = 0; y < world.height(); ++y) {
     for (A_long x = 0; x < world.width(); ++x) {
@@ -178,7 +178,7 @@ void CheckCleanUp(const Outcome& outcome, std::vector<std::string>& problems) {
                        " parameter checkouts never checked in");
   }
   for (std::size_t i = 0; i < outcome.audit.worlds.size(); ++i) {
-    const standalone::WorldAccount& world = outcome.audit.worlds[i];
+    const host::WorldAccount& world = outcome.audit.worlds[i];
     if (world.dispose_calls != 1 || world.disposed_by != world.made_by) {
       std::ostringstream text;
       text << "temporary world " << i << " made by World Suite " << world.made_by << " was disposed "
@@ -259,7 +259,7 @@ void CheckFaultyRun(const SweepTarget& target, const Planned& plan, const Outcom
 // A host that hands out float worlds offers World Suite 2, the only way to
 // tell them from 8-bit ones.
 bool NoHostWouldFail(const SweepTarget& target, const CountedCall& call) {
-  return IsRender(target) && target.settings.depth == standalone::Depth::kFloat &&
+  return IsRender(target) && target.settings.depth == host::Depth::kFloat &&
          std::string(call.name) == "AcquireSuite" && call.subject == kPFWorldSuite &&
          call.version == kPFWorldSuiteVersion2;
 }
@@ -277,8 +277,8 @@ std::vector<int> SpreadOver(int count, int wanted) {
 
 }  // namespace
 
-PF_ParamIndex ParamIndexOf(const standalone::Session& session, const std::string& name) {
-  const standalone::ParamDefinitions& definitions = session.params().definitions();
+PF_ParamIndex ParamIndexOf(const host::Session& session, const std::string& name) {
+  const host::ParamDefinitions& definitions = session.params().definitions();
   for (PF_ParamIndex index = 0; index < definitions.size(); ++index) {
     if (name == definitions.at(index).name) return index;
   }
@@ -320,7 +320,7 @@ SweepReport Sweep(const SweepTarget& target, const SweepLimits& limits) {
   report.sampling_calls = reference.audit.sampling_calls;
 
   const auto run = [&](const Planned& plan) {
-    standalone::FaultPlan faults;
+    host::FaultPlan faults;
     (plan.sampling ? faults.sampling_call : faults.host_call) =
         CallFault{plan.call_number, plan.kind, plan.code};
     const Outcome outcome = RunOnce(target, faults);
@@ -339,7 +339,7 @@ SweepReport Sweep(const SweepTarget& target, const SweepLimits& limits) {
     const CountedCall& call = host_calls[static_cast<std::size_t>(k - 1)];
     if (NoHostWouldFail(target, call)) continue;
     for (const FaultKind kind : kKinds) {
-      if ((call.ways & standalone::WaysOf(kind)) == 0) continue;
+      if ((call.ways & host::WaysOf(kind)) == 0) continue;
       if (std::string(call.name) == "progress") {
         for (const PF_Err code : {PF_Err(PF_Interrupt_CANCEL), kInjectedError}) {
           run({false, k, call.name, kind, code});

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "effect_api.h"
-#include "standalone/core/host/session.h"
+#include "sdk/effect_api.h"
+#include "host/core/session/session.h"
 
 namespace orbulet_tests {
 
@@ -30,16 +30,16 @@ const char* NameOf(SweptCommand command);
 
 // The index of the parameter the module registered under `name`; throws
 // std::invalid_argument when there is none.
-PF_ParamIndex ParamIndexOf(const standalone::Session& session, const std::string& name);
+PF_ParamIndex ParamIndexOf(const host::Session& session, const std::string& name);
 
 struct SweepTarget {
   std::string name;
   PF_EntryFunc entry = nullptr;
   // Readies a fresh session (parameter set-up, layer, values, composition);
   // it runs before any fault is planned.
-  std::function<void(standalone::Session&)> prepare;
+  std::function<void(host::Session&)> prepare;
   SweptCommand command = SweptCommand::kRender;
-  standalone::RenderSettings settings;
+  host::RenderSettings settings;
   A_long time = 0;
   // The parameter a user-changed-param command names.
   std::string changed_param;

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "fault_sweep.h"
-#include "standalone/core/host/fixed_point.h"
+#include "tests/fault_sweep.h"
+#include "host/core/session/fixed_point.h"
 
 namespace orbulet_tests {
 namespace {
@@ -67,8 +67,8 @@ PF_Err TinyEffect(PF_Cmd cmd, PF_InData* in_data, PF_OutData*, PF_ParamDef*[],
   if (cmd == PF_Cmd_PARAMS_SETUP) {
     PF_ParamDef def{};
     def.param_type = PF_Param_FIX_SLIDER;
-    def.u.fd = {standalone::ToFixed(128), 0, standalone::ToFixed(255), 0, standalone::ToFixed(255),
-                standalone::ToFixed(128), 1, 0};
+    def.u.fd = {host::ToFixed(128), 0, host::ToFixed(255), 0, host::ToFixed(255),
+                host::ToFixed(128), 1, 0};
     std::snprintf(def.name, sizeof def.name, "Level");
     return in_data->inter.add_param(in_data->effect_ref, -1, &def);
   }
@@ -89,12 +89,12 @@ SweepTarget TinyRender(PF_EntryFunc entry) {
   SweepTarget target;
   target.name = "tiny effect";
   target.entry = entry;
-  target.prepare = [](standalone::Session& session) {
+  target.prepare = [](host::Session& session) {
     ASSERT_EQ(session.ParamsSetup().error, PF_Err_NONE);
-    session.SetInputLayer(standalone::OwnedWorld::Make(4, 3, standalone::Depth::k8));
+    session.SetInputLayer(host::OwnedWorld::Make(4, 3, host::Depth::k8));
   };
   target.command = SweptCommand::kRender;
-  target.settings.path = standalone::RenderPath::kPlain;
+  target.settings.path = host::RenderPath::kPlain;
   return target;
 }
 

@@ -11,24 +11,24 @@
 
 #include <gtest/gtest.h>
 
-#include "fault_sweep.h"
-#include "host/main_entry.h"
-#include "standalone/core/composition/composition.h"
+#include "tests/fault_sweep.h"
+#include "module/effect/main_entry.h"
+#include "host/core/composition/composition.h"
 
 namespace orbulet_tests {
 namespace {
 
-using standalone::Depth;
-using standalone::RenderPath;
-using standalone::Session;
+using host::Depth;
+using host::RenderPath;
+using host::Session;
 
 // Small, so that the thousands of runs stay quick.
 constexpr A_long kLayerWidth = 24;
 constexpr A_long kLayerHeight = 16;
 constexpr A_long kFrameTime = 12;
 
-standalone::OwnedWorld Gradient() {
-  standalone::OwnedWorld layer = standalone::OwnedWorld::Make(kLayerWidth, kLayerHeight, Depth::k8);
+host::OwnedWorld Gradient() {
+  host::OwnedWorld layer = host::OwnedWorld::Make(kLayerWidth, kLayerHeight, Depth::k8);
   for (A_long y = 0; y < kLayerHeight; ++y) {
     for (A_long x = 0; x < kLayerWidth; ++x) {
       layer.Pixel8(x, y) = {255, static_cast<A_u_char>(x * 10), static_cast<A_u_char>(y * 15), 90};
@@ -37,15 +37,15 @@ standalone::OwnedWorld Gradient() {
   return layer;
 }
 
-std::shared_ptr<standalone::Composition> SpotAndPointLights() {
-  auto composition = std::make_shared<standalone::Composition>();
-  standalone::CompositionLayer spot;
+std::shared_ptr<host::Composition> SpotAndPointLights() {
+  auto composition = std::make_shared<host::Composition>();
+  host::CompositionLayer spot;
   spot.light_type = AEGP_LightType_SPOT;
   spot.position = {4, -10, -60};
-  spot.point_of_interest = standalone::Vec3{12, 8, 0};
+  spot.point_of_interest = host::Vec3{12, 8, 0};
   spot.cone_angle_degrees = 70;
   composition->AddLayer(spot);
-  standalone::CompositionLayer point;
+  host::CompositionLayer point;
   point.light_type = AEGP_LightType_POINT;
   point.position = {30, 20, -40};
   point.intensity_percent = 80;
@@ -85,7 +85,7 @@ const std::vector<Scene>& Scenes() {
 }
 
 std::function<void(Session&)> Prepare(const Scene& scene) {
-  std::shared_ptr<standalone::Composition> lights =
+  std::shared_ptr<host::Composition> lights =
       scene.composition_lights ? SpotAndPointLights() : nullptr;
   const double longevity = scene.longevity_seconds;
   return [lights, longevity](Session& session) {
@@ -104,8 +104,8 @@ std::function<void(Session&)> Prepare(const Scene& scene) {
   };
 }
 
-standalone::RenderSettings SettingsOf(const Scene& scene, Depth depth, RenderPath path) {
-  standalone::RenderSettings settings;
+host::RenderSettings SettingsOf(const Scene& scene, Depth depth, RenderPath path) {
+  host::RenderSettings settings;
   settings.quality = scene.quality;
   settings.downsample_x = settings.downsample_y = {1, scene.downsample};
   settings.depth = depth;

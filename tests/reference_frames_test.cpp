@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "standalone/image_io/image_file.h"
+#include "host/image_io/image_file.h"
 #include "tests/render_fixture.h"
 
 namespace orbulet_tests {
@@ -33,9 +33,9 @@ class ReferenceFrames : public ::testing::TestWithParam<ReferenceCase> {};
 TEST_P(ReferenceFrames, MatchTheStoredRender) {
   const ReferenceCase& c = GetParam();
   const SceneSession scene(c.scene);
-  const standalone::FrameResult result = scene.Render(c.frame, scene.scene->render);
+  const host::FrameResult result = scene.Render(c.frame, scene.scene->render);
   ASSERT_EQ(result.error, PF_Err_NONE);
-  const standalone::OwnedWorld reference = standalone::ReadImageFile(
+  const host::OwnedWorld reference = host::ReadImageFile(
       std::filesystem::path(ORBULET_SOURCE_DIR) / "tests" / "references" / c.file);
   ASSERT_EQ(reference.width(), result.frame.width());
   ASSERT_EQ(reference.height(), result.frame.height());

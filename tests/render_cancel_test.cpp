@@ -3,25 +3,25 @@
 // every pixel as it was.
 #include <gtest/gtest.h>
 
-#include "render_fixture.h"
+#include "tests/render_fixture.h"
 
 namespace orbulet_tests {
 namespace {
 
-std::size_t ProgressCalls(const standalone::CallRecords& log) {
-  return standalone::CountOf(log, standalone::CallKind::kProgress);
+std::size_t ProgressCalls(const host::CallRecords& log) {
+  return host::CountOf(log, host::CallKind::kProgress);
 }
 
 TEST(RenderCancel, ProgressAnswerStopsTheFrameAtThatCall) {
   const SceneSession demo("demo");
-  for (const standalone::RenderPath path : {standalone::RenderPath::kSmart, standalone::RenderPath::kPlain}) {
-    standalone::RenderSettings settings = demo.scene->render;
+  for (const host::RenderPath path : {host::RenderPath::kSmart, host::RenderPath::kPlain}) {
+    host::RenderSettings settings = demo.scene->render;
     settings.path = path;
     int calls = 0;
     settings.on_progress = [&calls](A_long, A_long) {
       return ++calls == 3 ? PF_Interrupt_CANCEL : PF_Err_NONE;
     };
-    const standalone::FrameResult result = demo.Render(45, settings);
+    const host::FrameResult result = demo.Render(45, settings);
     EXPECT_EQ(result.error, PF_Interrupt_CANCEL);
     EXPECT_EQ(calls, 3);
     EXPECT_EQ(ProgressCalls(result.log), 3u);
@@ -31,15 +31,15 @@ TEST(RenderCancel, ProgressAnswerStopsTheFrameAtThatCall) {
 
 TEST(RenderCancel, ListenerThatNeverCancelsSeesEveryCallAndChangesNoPixel) {
   const SceneSession demo("demo");
-  const standalone::FrameResult plain = demo.Render(45, demo.scene->render);
-  standalone::RenderSettings settings = demo.scene->render;
+  const host::FrameResult plain = demo.Render(45, demo.scene->render);
+  host::RenderSettings settings = demo.scene->render;
   std::size_t seen = 0;
   settings.on_progress = [&seen](A_long current, A_long total) {
     EXPECT_LE(current, total);
     ++seen;
     return PF_Err_NONE;
   };
-  const standalone::FrameResult listened = demo.Render(45, settings);
+  const host::FrameResult listened = demo.Render(45, settings);
   ASSERT_EQ(listened.error, PF_Err_NONE);
   EXPECT_GT(seen, 0u);
   EXPECT_EQ(seen, ProgressCalls(listened.log));

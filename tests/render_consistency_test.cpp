@@ -16,14 +16,14 @@
 namespace orbulet_tests {
 namespace {
 
-using standalone::Depth;
-using standalone::RenderPath;
+using host::Depth;
+using host::RenderPath;
 
 constexpr A_long kFrame = 24;
 
 // Pixels that some blob covers; a frame without any would make the
 // comparisons below vacuous.
-long CoveredPixels(const standalone::OwnedWorld& world) {
+long CoveredPixels(const host::OwnedWorld& world) {
   long covered = 0;
   for (A_long y = 0; y < world.height(); ++y)
     for (A_long x = 0; x < world.width(); ++x)
@@ -40,15 +40,15 @@ class DepthAgreement : public ::testing::TestWithParam<const char*> {};
 // likewise by 2/32768, plus the 8-bit input's conversion to 16 bits.
 TEST_P(DepthAgreement, IntegerDepthsMatchFloatWithinQuantisation) {
   const SceneSession scene(GetParam());
-  standalone::RenderSettings settings = scene.scene->render;
+  host::RenderSettings settings = scene.scene->render;
   settings.path = RenderPath::kSmart;
 
   settings.depth = Depth::kFloat;
-  const standalone::FrameResult f = scene.Render(kFrame, settings);
+  const host::FrameResult f = scene.Render(kFrame, settings);
   settings.depth = Depth::k16;
-  const standalone::FrameResult s = scene.Render(kFrame, settings);
+  const host::FrameResult s = scene.Render(kFrame, settings);
   settings.depth = Depth::k8;
-  const standalone::FrameResult e = scene.Render(kFrame, settings);
+  const host::FrameResult e = scene.Render(kFrame, settings);
   ASSERT_EQ(f.error, PF_Err_NONE);
   ASSERT_EQ(s.error, PF_Err_NONE);
   ASSERT_EQ(e.error, PF_Err_NONE);
@@ -92,14 +92,14 @@ class PathAgreement : public ::testing::TestWithParam<PathCase> {};
 TEST_P(PathAgreement, SmartAndPlainRendersAreIdentical) {
   const PathCase& c = GetParam();
   const SceneSession scene(c.scene);
-  standalone::RenderSettings settings = scene.scene->render;
+  host::RenderSettings settings = scene.scene->render;
   settings.depth = c.depth;
   settings.downsample_x = settings.downsample_y = PF_RationalScale{1, static_cast<A_u_long>(c.downsample)};
 
   settings.path = RenderPath::kPlain;
-  const standalone::FrameResult plain = scene.Render(kFrame, settings);
+  const host::FrameResult plain = scene.Render(kFrame, settings);
   settings.path = RenderPath::kSmart;
-  const standalone::FrameResult smart = scene.Render(kFrame, settings);
+  const host::FrameResult smart = scene.Render(kFrame, settings);
   ASSERT_EQ(plain.error, PF_Err_NONE);
   ASSERT_EQ(smart.error, PF_Err_NONE);
   ASSERT_GT(CoveredPixels(plain.frame), 0);
@@ -123,13 +123,13 @@ INSTANTIATE_TEST_SUITE_P(
 // uses the pixel's own value, as at any buffer edge, so they are not compared.
 TEST(RegionOfInterest, RendersTheSamePixelsAsTheWholeFrame) {
   const SceneSession scene("demo");
-  standalone::RenderSettings settings = scene.scene->render;
+  host::RenderSettings settings = scene.scene->render;
   settings.depth = Depth::k8;
   settings.path = RenderPath::kPlain;
-  const standalone::FrameResult whole = scene.Render(kFrame, settings);
+  const host::FrameResult whole = scene.Render(kFrame, settings);
   settings.path = RenderPath::kSmart;
   settings.region = PF_LRect{120, 40, 360, 230};
-  const standalone::FrameResult part = scene.Render(kFrame, settings);
+  const host::FrameResult part = scene.Render(kFrame, settings);
   ASSERT_EQ(whole.error, PF_Err_NONE);
   ASSERT_EQ(part.error, PF_Err_NONE);
   ASSERT_EQ(part.output.width(), 240);
@@ -150,17 +150,17 @@ TEST(RegionOfInterest, RendersTheSamePixelsAsTheWholeFrame) {
 // no frame depends on the one rendered before it.
 TEST(ConcurrentRenders, MatchFramesRenderedOneByOne) {
   const SceneSession scene("demo");
-  standalone::RenderSettings settings = scene.scene->render;
+  host::RenderSettings settings = scene.scene->render;
   settings.depth = Depth::k8;
   constexpr A_long kFirst = 8, kCount = 8;
 
-  std::vector<standalone::FrameResult> serial;
+  std::vector<host::FrameResult> serial;
   for (A_long i = 0; i < kCount; ++i) serial.push_back(scene.Render(kFirst + i, settings));
 
   std::vector<A_long> order(kCount);
   for (A_long i = 0; i < kCount; ++i) order[i] = kCount - 1 - i;
   std::shuffle(order.begin(), order.end(), std::mt19937(7));
-  std::vector<standalone::FrameResult> parallel(kCount);
+  std::vector<host::FrameResult> parallel(kCount);
   std::vector<std::thread> threads;
   for (A_long i : order)
     threads.emplace_back([&, i] { parallel[i] = scene.Render(kFirst + i, settings); });
@@ -193,12 +193,12 @@ TEST(ReusedBuffers, GiveTheFramesOfAFreshSession) {
   };
   for (const Depth depth : {Depth::k8, Depth::kFloat}) {
     for (const Step& step : steps) {
-      standalone::RenderSettings settings = scene.scene->render;
+      host::RenderSettings settings = scene.scene->render;
       settings.depth = depth;
       settings.path = step.path;
       settings.region = step.region;
-      const standalone::FrameResult reused = scene.Render(step.frame, settings);
-      const standalone::FrameResult fresh = SceneSession("demo").Render(step.frame, settings);
+      const host::FrameResult reused = scene.Render(step.frame, settings);
+      const host::FrameResult fresh = SceneSession("demo").Render(step.frame, settings);
       ASSERT_EQ(reused.error, PF_Err_NONE);
       ASSERT_EQ(fresh.error, PF_Err_NONE);
       EXPECT_EQ(DifferingPixels(reused.frame, fresh.frame), 0) << "frame " << step.frame;

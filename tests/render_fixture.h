@@ -1,5 +1,5 @@
 // Whole-system fixture: the module (linked into the test binary) driven by the
-// standalone host through MainEntry, with an example scene applied.
+// host core through MainEntry, with an example scene applied.
 #pragma once
 
 #include <array>
@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "host/main_entry.h"
-#include "standalone/core/host/session.h"
-#include "standalone/scene/scene.h"
+#include "module/effect/main_entry.h"
+#include "host/core/session/session.h"
+#include "host/scene/scene.h"
 
 namespace orbulet_tests {
 
@@ -23,31 +23,31 @@ inline std::filesystem::path ExampleScene(const std::string& name) {
 // scene is kept here because the session points into its composition.
 struct SceneSession {
   explicit SceneSession(const std::string& scene_name)
-      : session(std::make_unique<standalone::Session>(&MainEntry)) {
+      : session(std::make_unique<host::Session>(&MainEntry)) {
     session->SetRecording(true);
-    const standalone::CommandResult setup = session->ParamsSetup();
+    const host::CommandResult setup = session->ParamsSetup();
     EXPECT_EQ(setup.error, PF_Err_NONE);
-    scene = std::make_unique<standalone::Scene>(
-        standalone::LoadScene(ExampleScene(scene_name), session->params().definitions()));
-    standalone::ApplyScene(*scene, *session);
+    scene = std::make_unique<host::Scene>(
+        host::LoadScene(ExampleScene(scene_name), session->params().definitions()));
+    host::ApplyScene(*scene, *session);
   }
 
-  standalone::FrameResult Render(A_long frame, standalone::RenderSettings settings) const {
-    return session->RenderFrame(standalone::TimeOfFrame(frame, settings.rate), settings);
+  host::FrameResult Render(A_long frame, host::RenderSettings settings) const {
+    return session->RenderFrame(host::TimeOfFrame(frame, settings.rate), settings);
   }
 
-  std::unique_ptr<standalone::Session> session;
-  std::unique_ptr<standalone::Scene> scene;
+  std::unique_ptr<host::Session> session;
+  std::unique_ptr<host::Scene> scene;
 };
 
 // Channels of pixel (x, y) with 1.0 as full intensity, alpha first.
-inline std::array<float, 4> Channels(const standalone::OwnedWorld& world, A_long x, A_long y) {
+inline std::array<float, 4> Channels(const host::OwnedWorld& world, A_long x, A_long y) {
   const PF_PixelFloat p = world.ReadAsFloat(x, y);
   return {p.alpha, p.red, p.green, p.blue};
 }
 
 // Number of pixels whose channels differ at all; worlds must match in size.
-inline long DifferingPixels(const standalone::OwnedWorld& a, const standalone::OwnedWorld& b) {
+inline long DifferingPixels(const host::OwnedWorld& a, const host::OwnedWorld& b) {
   EXPECT_EQ(a.width(), b.width());
   EXPECT_EQ(a.height(), b.height());
   EXPECT_EQ(a.depth(), b.depth());

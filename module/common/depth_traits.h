@@ -7,14 +7,14 @@
 
 #include <optional>
 
-#include "common/effect_call.h"
-#include "common/iterate_float_pixels.h"
-#include "common/param_index.h"
-#include "common/pixel_depth.h"
-#include "common/rgb_color.h"
-#include "common/samplers.h"
-#include "common/units.h"
-#include "effect_api.h"
+#include "module/common/effect_call.h"
+#include "module/common/iterate_float_pixels.h"
+#include "module/common/param_index.h"
+#include "module/common/pixel_depth.h"
+#include "module/common/rgb_color.h"
+#include "module/common/samplers.h"
+#include "module/common/units.h"
+#include "sdk/effect_api.h"
 
 namespace orbulet {
 

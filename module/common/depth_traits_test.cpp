@@ -1,4 +1,4 @@
-#include "common/depth_traits.h"
+#include "module/common/depth_traits.h"
 
 #include <gtest/gtest.h>
 

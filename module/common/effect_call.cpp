@@ -1,6 +1,6 @@
-#include "common/effect_call.h"
+#include "module/common/effect_call.h"
 
-#include "common/host_error.h"
+#include "module/common/host_error.h"
 
 namespace orbulet {
 namespace {

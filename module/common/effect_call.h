@@ -3,8 +3,8 @@
 // It lives on MainEntry's stack and nothing in it outlives the command.
 #pragma once
 
-#include "common/suite_cache.h"
-#include "effect_api.h"
+#include "module/common/suite_cache.h"
+#include "sdk/effect_api.h"
 
 namespace orbulet {
 

@@ -1,7 +1,7 @@
-#include "common/frame_timing.h"
+#include "module/common/frame_timing.h"
 
-#include "common/saturating_trunc.h"
-#include "common/units.h"
+#include "module/common/saturating_trunc.h"
+#include "module/common/units.h"
 
 namespace orbulet {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "effect_api.h"
+#include "sdk/effect_api.h"
 
 namespace orbulet {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/frame_timing.h"
+#include "module/common/frame_timing.h"
 
 namespace orbulet {
 namespace {

@@ -1,4 +1,4 @@
-#include "common/frame_values.h"
+#include "module/common/frame_values.h"
 
 #include <cstdint>
 

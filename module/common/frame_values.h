@@ -2,13 +2,13 @@
 // (simulation, lighting set-up, pixel pass). All local to the call.
 #pragma once
 
-#include "common/effect_call.h"
-#include "common/frame_timing.h"
-#include "common/host_maths.h"
-#include "common/pixel_depth.h"
-#include "common/pixel_scale.h"
-#include "common/point.h"
-#include "effect_api.h"
+#include "module/common/effect_call.h"
+#include "module/common/frame_timing.h"
+#include "module/common/host_maths.h"
+#include "module/common/pixel_depth.h"
+#include "module/common/pixel_scale.h"
+#include "module/common/point.h"
+#include "sdk/effect_api.h"
 
 namespace orbulet {
 

@@ -1,7 +1,7 @@
 // The layer's working size and the two offsets differ between the plain and
 // the smart path; a mix-up only shows once the output buffer does not start
 // at the layer's corner or the pixels are not square.
-#include "common/frame_values.h"
+#include "module/common/frame_values.h"
 
 #include <cmath>
 

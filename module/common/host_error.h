@@ -5,7 +5,7 @@
 // else PF_Err_BAD_CALLBACK_PARAM.
 #pragma once
 
-#include "effect_api.h"
+#include "sdk/effect_api.h"
 
 namespace orbulet {
 

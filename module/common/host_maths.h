@@ -4,7 +4,7 @@
 // host's records.
 #pragma once
 
-#include "effect_api.h"
+#include "sdk/effect_api.h"
 
 namespace orbulet {
 

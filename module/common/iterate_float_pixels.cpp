@@ -1,6 +1,6 @@
-#include "common/iterate_float_pixels.h"
+#include "module/common/iterate_float_pixels.h"
 
-#include "common/suite_cache.h"
+#include "module/common/suite_cache.h"
 
 namespace orbulet {
 

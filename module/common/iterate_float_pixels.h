@@ -1,7 +1,7 @@
 // The host's float pixel iteration, which only a suite offers.
 #pragma once
 
-#include "effect_api.h"
+#include "sdk/effect_api.h"
 
 namespace orbulet {
 

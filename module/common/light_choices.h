@@ -2,7 +2,7 @@
 // decide which light shades the frame and which light controls are active.
 #pragma once
 
-#include "effect_api.h"
+#include "sdk/effect_api.h"
 
 namespace orbulet {
 

@@ -1,6 +1,6 @@
-#include "common/pixel_scale.h"
+#include "module/common/pixel_scale.h"
 
-#include "common/units.h"
+#include "module/common/units.h"
 
 namespace orbulet {
 

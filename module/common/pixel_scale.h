@@ -3,7 +3,7 @@
 // working * to_buffer = buffer pixels.
 #pragma once
 
-#include "effect_api.h"
+#include "sdk/effect_api.h"
 
 namespace orbulet {
 

@@ -1,4 +1,4 @@
-#include "common/pixel_scale.h"
+#include "module/common/pixel_scale.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "common/samplers.h"
+#include "module/common/samplers.h"
 
 #include <bit>
 #include <cstdint>
 
-#include "common/units.h"
+#include "module/common/units.h"
 
 namespace orbulet {
 namespace {

@@ -7,10 +7,10 @@
 // the record, cleared beforehand, is read all the same.
 #pragma once
 
-#include "common/effect_call.h"
-#include "common/param_index.h"
-#include "common/point.h"
-#include "effect_api.h"
+#include "module/common/effect_call.h"
+#include "module/common/param_index.h"
+#include "module/common/point.h"
+#include "sdk/effect_api.h"
 
 namespace orbulet {
 

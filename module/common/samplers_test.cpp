@@ -1,12 +1,12 @@
-#include "common/samplers.h"
+#include "module/common/samplers.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
 
-#include "common/host_error.h"
-#include "testing/fake_host.h"
+#include "module/common/host_error.h"
+#include "module/testing/fake_host.h"
 
 namespace orbulet {
 namespace {

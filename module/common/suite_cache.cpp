@@ -1,8 +1,8 @@
-#include "common/suite_cache.h"
+#include "module/common/suite_cache.h"
 
 #include <iterator>
 
-#include "common/host_error.h"
+#include "module/common/host_error.h"
 
 namespace orbulet {
 namespace {

@@ -9,7 +9,7 @@
 
 #include <array>
 
-#include "effect_api.h"
+#include "sdk/effect_api.h"
 
 namespace orbulet {
 

@@ -1,12 +1,12 @@
-#include "common/suite_cache.h"
+#include "module/common/suite_cache.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "common/effect_call.h"
-#include "common/host_error.h"
-#include "testing/fake_host.h"
+#include "module/common/effect_call.h"
+#include "module/common/host_error.h"
+#include "module/testing/fake_host.h"
 
 namespace orbulet {
 namespace {
@@ -64,7 +64,7 @@ TEST(SuiteCacheTest, EverySuiteIsAskedForUnderItsOwnNameAndVersion) {
       {"AEGP Light Suite", 1},
       {"AEGP Stream Suite", 4},
   };
-  const standalone::SuiteCounts counts = host.suite_counts();
+  const host::SuiteCounts counts = host.suite_counts();
   ASSERT_EQ(counts.size(), expected.size());
   for (const testing::SuiteKey& key : expected) {
     EXPECT_EQ(host.UseOf(key.first, key.second).acquired, 1)

@@ -1,12 +1,12 @@
-#include "light/effect_light.h"
+#include "module/light/effect_light.h"
 
 #include <cmath>
 
-#include "common/depth_traits.h"
-#include "common/light_choices.h"
-#include "common/param_index.h"
-#include "common/samplers.h"
-#include "common/units.h"
+#include "module/common/depth_traits.h"
+#include "module/common/light_choices.h"
+#include "module/common/param_index.h"
+#include "module/common/samplers.h"
+#include "module/common/units.h"
 
 namespace orbulet {
 

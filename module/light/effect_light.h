@@ -1,9 +1,9 @@
 // The effect's own light, from the Light parameters.
 #pragma once
 
-#include "common/effect_call.h"
-#include "common/frame_values.h"
-#include "light/lighting_model.h"
+#include "module/common/effect_call.h"
+#include "module/common/frame_values.h"
+#include "module/light/lighting_model.h"
 
 namespace orbulet {
 

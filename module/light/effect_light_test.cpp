@@ -1,4 +1,4 @@
-#include "light/frame_lighting.h"
+#include "module/light/frame_lighting.h"
 
 #include <cmath>
 #include <memory>
@@ -6,19 +6,19 @@
 
 #include <gtest/gtest.h>
 
-#include "common/frame_values.h"
-#include "common/param_index.h"
-#include "host/main_entry.h"
-#include "standalone/core/host/host.h"
-#include "testing/pixel_depth_of.h"
+#include "module/common/frame_values.h"
+#include "module/common/param_index.h"
+#include "module/effect/main_entry.h"
+#include "host/core/session/host.h"
+#include "module/testing/pixel_depth_of.h"
 
 namespace orbulet {
 namespace {
 
-using standalone::Depth;
-using standalone::HostCall;
-using standalone::OwnedWorld;
-using standalone::RenderSettings;
+using host::Depth;
+using host::HostCall;
+using host::OwnedWorld;
+using host::RenderSettings;
 
 constexpr A_long kFrameTime = 10;  // frame 10 at 30 frames per second
 
@@ -56,8 +56,8 @@ class EffectLightTest : public ::testing::Test {
     return model;
   }
 
-  standalone::Session session_;
-  standalone::CallRecords log_;
+  host::Session session_;
+  host::CallRecords log_;
 };
 
 TEST_F(EffectLightTest, ReadsShadingThenLightParametersAtTheFrameTime) {
@@ -67,8 +67,8 @@ TEST_F(EffectLightTest, ReadsShadingThenLightParametersAtTheFrameTime) {
       PARAM_ROUGHNESS,       PARAM_METAL,           PARAM_LIGHT_USING,
       PARAM_LIGHT_TYPE,      PARAM_LIGHT_HEIGHT,    PARAM_LIGHT_DIRECTION,
       PARAM_LIGHT_POSITION,  PARAM_LIGHT_INTENSITY, PARAM_LIGHT_COLOR};
-  const standalone::CallRecords checkouts =
-      standalone::Filter(log_, standalone::CallKind::kCheckoutParam);
+  const host::CallRecords checkouts =
+      host::Filter(log_, host::CallKind::kCheckoutParam);
   ASSERT_EQ(checkouts.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(checkouts[i].index, expected[i]) << i;

@@ -1,11 +1,11 @@
-#include "light/frame_lighting.h"
+#include "module/light/frame_lighting.h"
 
-#include "common/light_choices.h"
-#include "common/param_index.h"
-#include "common/samplers.h"
-#include "common/units.h"
-#include "light/effect_light.h"
-#include "light/host_lights.h"
+#include "module/common/light_choices.h"
+#include "module/common/param_index.h"
+#include "module/common/samplers.h"
+#include "module/common/units.h"
+#include "module/light/effect_light.h"
+#include "module/light/host_lights.h"
 
 namespace orbulet {
 

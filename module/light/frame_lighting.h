@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "common/effect_call.h"
-#include "common/frame_values.h"
-#include "light/lighting_model.h"
+#include "module/common/effect_call.h"
+#include "module/common/frame_values.h"
+#include "module/light/lighting_model.h"
 
 namespace orbulet {
 

@@ -1,7 +1,7 @@
-#include "light/host_lights.h"
+#include "module/light/host_lights.h"
 
-#include "common/host_maths.h"
-#include "common/units.h"
+#include "module/common/host_maths.h"
+#include "module/common/units.h"
 
 namespace orbulet {
 

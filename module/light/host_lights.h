@@ -1,9 +1,9 @@
 // The composition's light layers, offered to the frame's lighting model.
 #pragma once
 
-#include "common/effect_call.h"
-#include "effect_api.h"
-#include "light/lighting_model.h"
+#include "module/common/effect_call.h"
+#include "sdk/effect_api.h"
+#include "module/light/lighting_model.h"
 
 namespace orbulet {
 

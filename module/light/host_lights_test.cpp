@@ -1,25 +1,25 @@
-#include "light/host_lights.h"
+#include "module/light/host_lights.h"
 
 #include <cmath>
 #include <memory>
 
 #include <gtest/gtest.h>
 
-#include "common/frame_values.h"
-#include "common/param_index.h"
-#include "common/pixel_depth.h"
-#include "host/main_entry.h"
-#include "light/frame_lighting.h"
-#include "standalone/core/composition/composition.h"
-#include "standalone/core/host/host.h"
+#include "module/common/frame_values.h"
+#include "module/common/param_index.h"
+#include "module/common/pixel_depth.h"
+#include "module/effect/main_entry.h"
+#include "module/light/frame_lighting.h"
+#include "host/core/composition/composition.h"
+#include "host/core/session/host.h"
 
 namespace orbulet {
 namespace {
 
-using standalone::Composition;
-using standalone::CompositionLayer;
-using standalone::HostCall;
-using standalone::OwnedWorld;
+using host::Composition;
+using host::CompositionLayer;
+using host::HostCall;
+using host::OwnedWorld;
 
 constexpr A_long kFrameTime = 10;  // frame 10 at 30 frames per second
 
@@ -60,7 +60,7 @@ class HostLightsTest : public ::testing::Test {
     HostCall host(session_, kFrameTime);
     OwnedWorld output = OwnedWorld::Make(host.input().width(),
                                          host.input().height(),
-                                         standalone::Depth::k8);
+                                         host::Depth::k8);
     std::unique_ptr<LightingModel> model;
     EffectCall call(&host.in_data(), &host.out_data(), host.params(),
                     output.world());
@@ -69,7 +69,7 @@ class HostLightsTest : public ::testing::Test {
     return model;
   }
 
-  standalone::Session session_;
+  host::Session session_;
   Composition composition_;
 };
 
@@ -97,7 +97,7 @@ TEST_F(HostLightsTest, EachActiveLightBecomesItsKindInLayerOrder) {
   CompositionLayer parallel;
   parallel.light_type = AEGP_LightType_PARALLEL;
   parallel.position = {10, 20, -100};
-  parallel.point_of_interest = standalone::Vec3{10, 20, 0};  // shines along +z
+  parallel.point_of_interest = host::Vec3{10, 20, 0};  // shines along +z
   parallel.color = {1, 1, 0.5, 0.25};
   parallel.intensity_percent = 80;
   composition_.AddLayer(parallel);
@@ -116,7 +116,7 @@ TEST_F(HostLightsTest, EachActiveLightBecomesItsKindInLayerOrder) {
   CompositionLayer spot;
   spot.light_type = AEGP_LightType_SPOT;
   spot.position = {30, 40, -50};
-  spot.point_of_interest = standalone::Vec3{30, 40, 0};
+  spot.point_of_interest = host::Vec3{30, 40, 0};
   spot.cone_angle_degrees = 60;
   spot.cone_feather_percent = 0;  // read as 1
   composition_.AddLayer(spot);

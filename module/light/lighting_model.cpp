@@ -1,4 +1,4 @@
-#include "light/lighting_model.h"
+#include "module/light/lighting_model.h"
 
 namespace orbulet {
 

@@ -9,9 +9,9 @@
 #include <array>
 #include <cstdint>
 
-#include "common/host_maths.h"
-#include "common/point.h"
-#include "common/rgb_color.h"
+#include "module/common/host_maths.h"
+#include "module/common/point.h"
+#include "module/common/rgb_color.h"
 
 namespace orbulet {
 

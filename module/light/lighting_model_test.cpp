@@ -1,6 +1,6 @@
-#include "light/lighting_model.h"
+#include "module/light/lighting_model.h"
 
-#include "testing/c_library_maths.h"
+#include "module/testing/c_library_maths.h"
 
 #include <cmath>
 #include <limits>

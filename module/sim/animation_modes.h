@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sim/motion_rules.h"
+#include "module/sim/motion_rules.h"
 
 namespace orbulet {
 

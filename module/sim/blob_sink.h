@@ -2,7 +2,7 @@
 // the field, tests keep them to look at positions.
 #pragma once
 
-#include "common/point.h"
+#include "module/common/point.h"
 
 namespace orbulet {
 

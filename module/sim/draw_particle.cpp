@@ -1,4 +1,4 @@
-#include "sim/draw_particle.h"
+#include "module/sim/draw_particle.h"
 
 namespace orbulet {
 namespace {

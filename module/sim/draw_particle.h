@@ -1,9 +1,9 @@
 // The draws of one candidate particle of a batch.
 #pragma once
 
-#include "sim/emission_batch.h"
-#include "sim/particle.h"
-#include "sim/particle_random.h"
+#include "module/sim/emission_batch.h"
+#include "module/sim/particle.h"
+#include "module/sim/particle_random.h"
 
 namespace orbulet {
 

@@ -1,10 +1,10 @@
-#include "sim/emission_batch.h"
+#include "module/sim/emission_batch.h"
 
-#include "common/param_index.h"
-#include "common/samplers.h"
-#include "common/saturating_trunc.h"
-#include "sim/animation_modes.h"
-#include "sim/influence_map.h"
+#include "module/common/param_index.h"
+#include "module/common/samplers.h"
+#include "module/common/saturating_trunc.h"
+#include "module/sim/animation_modes.h"
+#include "module/sim/influence_map.h"
 
 namespace orbulet {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "common/frame_values.h"
-#include "common/point.h"
-#include "effect_api.h"
-#include "sim/fractal_table.h"
+#include "module/common/frame_values.h"
+#include "module/common/point.h"
+#include "sdk/effect_api.h"
+#include "module/sim/fractal_table.h"
 
 namespace orbulet {
 

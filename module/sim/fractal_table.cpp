@@ -1,7 +1,7 @@
-#include "sim/fractal_table.h"
+#include "module/sim/fractal_table.h"
 
-#include "common/saturating_trunc.h"
-#include "sim/particle_random.h"
+#include "module/common/saturating_trunc.h"
+#include "module/sim/particle_random.h"
 
 namespace orbulet {
 namespace {

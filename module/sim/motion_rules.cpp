@@ -1,6 +1,6 @@
 // Every expression keeps the operand order of the rule as first written:
 // the positions, and with them the field, are fixed to the last bit.
-#include "sim/motion_rules.h"
+#include "module/sim/motion_rules.h"
 
 namespace orbulet {
 namespace {

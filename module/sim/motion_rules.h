@@ -4,10 +4,10 @@
 // batch's mode.
 #pragma once
 
-#include "common/point.h"
-#include "sim/emission_batch.h"
-#include "sim/particle.h"
-#include "sim/sine_table.h"
+#include "module/common/point.h"
+#include "module/sim/emission_batch.h"
+#include "module/sim/particle.h"
+#include "module/sim/sine_table.h"
 
 namespace orbulet {
 

@@ -2,7 +2,7 @@
 // follows from them and its batch.
 #pragma once
 
-#include "common/point.h"
+#include "module/common/point.h"
 
 namespace orbulet {
 

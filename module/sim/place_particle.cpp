@@ -1,7 +1,7 @@
-#include "sim/place_particle.h"
+#include "module/sim/place_particle.h"
 
-#include "sim/animation_modes.h"
-#include "sim/motion_rules.h"
+#include "module/sim/animation_modes.h"
+#include "module/sim/motion_rules.h"
 
 namespace orbulet {
 namespace {

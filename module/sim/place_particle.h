@@ -2,10 +2,10 @@
 // its batch's animation mode; the segment between the two is one blob.
 #pragma once
 
-#include "sim/blob_sink.h"
-#include "sim/emission_batch.h"
-#include "sim/particle.h"
-#include "sim/sine_table.h"
+#include "module/sim/blob_sink.h"
+#include "module/sim/emission_batch.h"
+#include "module/sim/particle.h"
+#include "module/sim/sine_table.h"
 
 namespace orbulet {
 

@@ -1,6 +1,6 @@
 // The draws of a candidate and the motion rules that are best seen on one
 // particle; the whole batch walk is tested in simulate_particles_test.cpp.
-#include "sim/place_particle.h"
+#include "module/sim/place_particle.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "sim/animation_modes.h"
-#include "sim/draw_particle.h"
-#include "sim/emission_batch.h"
-#include "sim/fractal_table.h"
-#include "sim/particle_random.h"
-#include "testing/c_library_maths.h"
-#include "testing/capture_sink.h"
+#include "module/sim/animation_modes.h"
+#include "module/sim/draw_particle.h"
+#include "module/sim/emission_batch.h"
+#include "module/sim/fractal_table.h"
+#include "module/sim/particle_random.h"
+#include "module/testing/c_library_maths.h"
+#include "module/testing/capture_sink.h"
 
 namespace orbulet {
 namespace {

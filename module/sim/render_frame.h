@@ -3,9 +3,9 @@
 // error code of the frame.
 #pragma once
 
-#include "common/effect_call.h"
-#include "common/pixel_depth.h"
-#include "effect_api.h"
+#include "module/common/effect_call.h"
+#include "module/common/pixel_depth.h"
+#include "sdk/effect_api.h"
 
 namespace orbulet {
 

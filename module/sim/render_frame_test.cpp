@@ -1,25 +1,25 @@
 // The render driver through the module's entry, as a host renders a frame.
-#include "sim/render_frame.h"
+#include "module/sim/render_frame.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "common/param_index.h"
-#include "host/main_entry.h"
-#include "standalone/core/host/field_world.h"
-#include "standalone/core/host/host.h"
+#include "module/common/param_index.h"
+#include "module/effect/main_entry.h"
+#include "host/core/session/field_world.h"
+#include "host/core/session/host.h"
 
 namespace orbulet {
 namespace {
 
-using standalone::CallKind;
-using standalone::Depth;
-using standalone::FrameResult;
-using standalone::OwnedWorld;
-using standalone::RenderPath;
-using standalone::RenderSettings;
+using host::CallKind;
+using host::Depth;
+using host::FrameResult;
+using host::OwnedWorld;
+using host::RenderPath;
+using host::RenderSettings;
 
 constexpr PF_Pixel kPrefill{200, 10, 20, 30};
 
@@ -70,13 +70,13 @@ class RenderFrameTest : public ::testing::Test {
   static bool FieldIsEmpty(const OwnedWorld& field) {
     for (A_long y = 0; y < field.height(); ++y) {
       for (A_long x = 0; x < field.width(); ++x) {
-        if (standalone::FieldValueAt(field, x, y) != -0.2f) return false;
+        if (host::FieldValueAt(field, x, y) != -0.2f) return false;
       }
     }
     return true;
   }
 
-  standalone::Session session_;
+  host::Session session_;
 };
 
 constexpr Depth kDepths[] = {Depth::k8, Depth::k16, Depth::kFloat};
@@ -104,24 +104,24 @@ TEST_F(RenderFrameTest, EarlyOutsClearToTransparentBlackAndReadOnlyLongevity) {
         const FrameResult r = session_.RenderFrame(c.time, settings);
         EXPECT_EQ(r.error, PF_Err_NONE);
         EXPECT_TRUE(AllPixels(r.output, {0, 0, 0, 0}));
-        const auto reads = standalone::Filter(r.log, CallKind::kCheckoutParam);
+        const auto reads = host::Filter(r.log, CallKind::kCheckoutParam);
         ASSERT_EQ(reads.size(), 1u);
         EXPECT_EQ(reads[0].index, PARAM_LONGEVITY);
-        EXPECT_EQ(standalone::CountOf(r.log, CallKind::kNewWorld), 0u);
+        EXPECT_EQ(host::CountOf(r.log, CallKind::kNewWorld), 0u);
       }
     }
   }
 }
 
 TEST_F(RenderFrameTest, CancelFromProgressLeavesTheOutputUnwritten) {
-  standalone::FaultPlan faults;
+  host::FaultPlan faults;
   faults.progress_cancel = {3, PF_Err_NONE};
   session_.SetFaults(faults);
   for (Depth depth : kDepths) {
     const FrameResult r = session_.RenderFrame(20, Settings(depth));
     EXPECT_EQ(r.error, PF_Interrupt_CANCEL);
     EXPECT_TRUE(Unwritten(r.output));
-    EXPECT_EQ(standalone::CountOf(r.log, CallKind::kProgress), 3u);
+    EXPECT_EQ(host::CountOf(r.log, CallKind::kProgress), 3u);
     EXPECT_EQ(r.temporary_worlds.size(), 1u);
     EXPECT_EQ(r.leaked_worlds, 0);
   }
@@ -130,23 +130,23 @@ TEST_F(RenderFrameTest, CancelFromProgressLeavesTheOutputUnwritten) {
 TEST_F(RenderFrameTest, FieldBufferIsReleasedOnEveryWayOut) {
   const struct {
     const char* name;
-    void (*arrange)(standalone::FaultPlan&);
+    void (*arrange)(host::FaultPlan&);
     PF_Err expected;
   } cases[] = {
-      {"normal end", [](standalone::FaultPlan&) {}, PF_Err_NONE},
-      {"creation refused", [](standalone::FaultPlan& f) { f.new_world = {1, PF_Err_INTERNAL_STRUCT_DAMAGED, false}; },
+      {"normal end", [](host::FaultPlan&) {}, PF_Err_NONE},
+      {"creation refused", [](host::FaultPlan& f) { f.new_world = {1, PF_Err_INTERNAL_STRUCT_DAMAGED, false}; },
        PF_Err_INTERNAL_STRUCT_DAMAGED},
-      {"no pixels", [](standalone::FaultPlan& f) { f.new_world = {1, PF_Err_NONE, true}; }, PF_Err_OUT_OF_MEMORY},
-      {"fill refused", [](standalone::FaultPlan& f) { f.fill = {1, PF_Err_INVALID_CALLBACK}; }, PF_Err_INVALID_CALLBACK},
+      {"no pixels", [](host::FaultPlan& f) { f.new_world = {1, PF_Err_NONE, true}; }, PF_Err_OUT_OF_MEMORY},
+      {"fill refused", [](host::FaultPlan& f) { f.fill = {1, PF_Err_INVALID_CALLBACK}; }, PF_Err_INVALID_CALLBACK},
       {"sampling suite missing",
-       [](standalone::FaultPlan& f) {
+       [](host::FaultPlan& f) {
          f.unavailable_suites = {{"PF Sampling8 Suite", 1}};
        },
        PF_Err_BAD_CALLBACK_PARAM},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    standalone::FaultPlan faults;
+    host::FaultPlan faults;
     c.arrange(faults);
     session_.SetFaults(faults);
     const FrameResult r = session_.RenderFrame(20, Settings(Depth::k8));
@@ -165,12 +165,12 @@ TEST_F(RenderFrameTest, BirthRateZeroKeepsTheEmptyFieldWithoutProgress) {
   ASSERT_EQ(r.temporary_worlds.size(), 1u);
   EXPECT_TRUE(FieldIsEmpty(r.temporary_worlds[0]));
   // The host's iteration reports progress of its own; the simulation none.
-  for (const standalone::CallRecord& record : r.log) {
+  for (const host::CallRecord& record : r.log) {
     if (record.kind == CallKind::kIterate8) break;
     EXPECT_NE(record.kind, CallKind::kProgress);
   }
   // The pixel pass still runs; every pixel lies outside the blobs.
-  EXPECT_EQ(standalone::CountOf(r.log, CallKind::kIterate8), 1u);
+  EXPECT_EQ(host::CountOf(r.log, CallKind::kIterate8), 1u);
   for (A_long y = 0; y < r.output.height(); ++y) {
     for (A_long x = 0; x < r.output.width(); ++x) {
       ASSERT_EQ(r.output.Pixel8(x, y).alpha, 0);
@@ -184,7 +184,7 @@ TEST_F(RenderFrameTest, ALifetimeOfOneFrameSimulatesNothing) {
   EXPECT_EQ(r.error, PF_Err_NONE);
   ASSERT_EQ(r.temporary_worlds.size(), 1u);
   EXPECT_TRUE(FieldIsEmpty(r.temporary_worlds[0]));
-  EXPECT_EQ(standalone::CountOf(r.log, CallKind::kIterate16), 1u);
+  EXPECT_EQ(host::CountOf(r.log, CallKind::kIterate16), 1u);
 }
 
 TEST_F(RenderFrameTest, EveryDepthStampsTheSameFieldOfTheOutputSize) {
@@ -201,8 +201,8 @@ TEST_F(RenderFrameTest, EveryDepthStampsTheSameFieldOfTheOutputSize) {
   for (std::size_t i = 1; i < fields.size(); ++i) {
     for (A_long y = 0; y < fields[0].height(); ++y) {
       for (A_long x = 0; x < fields[0].width(); ++x) {
-        const float a = standalone::FieldValueAt(fields[0], x, y);
-        const float b = standalone::FieldValueAt(fields[i], x, y);
+        const float a = host::FieldValueAt(fields[0], x, y);
+        const float b = host::FieldValueAt(fields[i], x, y);
         ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << x << ", " << y;
       }
     }

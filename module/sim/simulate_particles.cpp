@@ -1,13 +1,13 @@
-#include "sim/simulate_particles.h"
+#include "module/sim/simulate_particles.h"
 
-#include "common/param_index.h"
-#include "common/samplers.h"
-#include "common/saturating_trunc.h"
-#include "sim/draw_particle.h"
-#include "sim/emission_batch.h"
-#include "sim/particle_random.h"
-#include "sim/place_particle.h"
-#include "surface/stamp_blob.h"
+#include "module/common/param_index.h"
+#include "module/common/samplers.h"
+#include "module/common/saturating_trunc.h"
+#include "module/sim/draw_particle.h"
+#include "module/sim/emission_batch.h"
+#include "module/sim/particle_random.h"
+#include "module/sim/place_particle.h"
+#include "module/surface/stamp_blob.h"
 
 namespace orbulet {
 namespace {

@@ -4,13 +4,13 @@
 // callback that cancelled the simulation.
 #pragma once
 
-#include "common/effect_call.h"
-#include "common/frame_values.h"
-#include "effect_api.h"
-#include "sim/blob_sink.h"
-#include "sim/emission_batch.h"
-#include "sim/sine_table.h"
-#include "surface/field_buffer.h"
+#include "module/common/effect_call.h"
+#include "module/common/frame_values.h"
+#include "sdk/effect_api.h"
+#include "module/sim/blob_sink.h"
+#include "module/sim/emission_batch.h"
+#include "module/sim/sine_table.h"
+#include "module/surface/field_buffer.h"
 
 namespace orbulet {
 

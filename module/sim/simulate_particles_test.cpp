@@ -1,18 +1,18 @@
-// The batch walk through the standalone host: which batches run, what they
+// The batch walk through the host side: which batches run, what they
 // read and when, and how the particles of consecutive frames relate.
-#include "sim/simulate_particles.h"
+#include "module/sim/simulate_particles.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "common/param_index.h"
-#include "common/samplers.h"
-#include "host/main_entry.h"
-#include "sim/animation_modes.h"
-#include "standalone/core/host/host.h"
-#include "testing/capture_sink.h"
+#include "module/common/param_index.h"
+#include "module/common/samplers.h"
+#include "module/effect/main_entry.h"
+#include "module/sim/animation_modes.h"
+#include "host/core/session/host.h"
+#include "module/testing/capture_sink.h"
 
 namespace orbulet {
 namespace {
@@ -20,11 +20,11 @@ namespace {
 using testing::CaptureSink;
 using testing::Stamp;
 
-using standalone::CallKind;
-using standalone::CallRecords;
-using standalone::HostCall;
-using standalone::OwnedWorld;
-using standalone::RenderSettings;
+using host::CallKind;
+using host::CallRecords;
+using host::HostCall;
+using host::OwnedWorld;
+using host::RenderSettings;
 
 struct Walk {
   PF_Err error = PF_Err_NONE;
@@ -37,7 +37,7 @@ class SimulateParticlesTest : public ::testing::Test {
   SimulateParticlesTest() : session_(&MainEntry) {
     session_.SetRecording(true);
     session_.ParamsSetup();
-    session_.SetInputLayer(OwnedWorld::Make(200, 150, standalone::Depth::k8));
+    session_.SetInputLayer(OwnedWorld::Make(200, 150, host::Depth::k8));
     Set(PARAM_GRAVITY, 0);
     Set(PARAM_INFLUENCE_MAP, 5);  // constant strength: no batch skipped
   }
@@ -70,16 +70,16 @@ class SimulateParticlesTest : public ::testing::Test {
     return walk;
   }
 
-  standalone::Session session_;
+  host::Session session_;
 };
 
 TEST_F(SimulateParticlesTest, BirthRateZeroRunsNoCandidateLoop) {
   Set(PARAM_BIRTH_RATE, 0);
   const Walk walk = Run(20);
   EXPECT_TRUE(walk.stamps.empty());
-  EXPECT_EQ(standalone::CountOf(walk.log, CallKind::kProgress), 0u);
+  EXPECT_EQ(host::CountOf(walk.log, CallKind::kProgress), 0u);
   // Only Longevity and each batch's Birth Rate are read.
-  EXPECT_EQ(standalone::CountOf(walk.log, CallKind::kCheckoutParam), 1u + 19u);
+  EXPECT_EQ(host::CountOf(walk.log, CallKind::kCheckoutParam), 1u + 19u);
 }
 
 TEST_F(SimulateParticlesTest, ParticlesFirstAppearTwoFramesAfterTimeZero) {
@@ -90,7 +90,7 @@ TEST_F(SimulateParticlesTest, ParticlesFirstAppearTwoFramesAfterTimeZero) {
 TEST_F(SimulateParticlesTest, SeventeenReadsPerBatchAtItsBirthTimes) {
   Set(PARAM_LONGEVITY, 2);
   const Walk walk = Run(3);  // batches 1 and 2, born at 2 and 1
-  const CallRecords reads = standalone::Filter(walk.log, CallKind::kCheckoutParam);
+  const CallRecords reads = host::Filter(walk.log, CallKind::kCheckoutParam);
   const struct {
     ParamIndex index;
     int frames_earlier;
@@ -107,7 +107,7 @@ TEST_F(SimulateParticlesTest, SeventeenReadsPerBatchAtItsBirthTimes) {
   for (int batch = 0; batch < 2; ++batch) {
     const A_long birth = 2 - batch;
     for (int i = 0; i < 17; ++i) {
-      const standalone::CallRecord& r = reads[1 + batch * 17 + i];
+      const host::CallRecord& r = reads[1 + batch * 17 + i];
       EXPECT_EQ(r.index, order[i].index) << batch << " " << i;
       EXPECT_EQ(r.time, birth - order[i].frames_earlier) << batch << " " << i;
       EXPECT_EQ(r.time_step, 1);
@@ -115,7 +115,7 @@ TEST_F(SimulateParticlesTest, SeventeenReadsPerBatchAtItsBirthTimes) {
     }
   }
   // Progress after each batch: (l, trunc(2E)) with E = 60 frames.
-  const CallRecords progress = standalone::Filter(walk.log, CallKind::kProgress);
+  const CallRecords progress = host::Filter(walk.log, CallKind::kProgress);
   ASSERT_EQ(progress.size(), 2u);
   EXPECT_EQ(progress[0].current, 1);
   EXPECT_EQ(progress[1].current, 2);
@@ -123,12 +123,12 @@ TEST_F(SimulateParticlesTest, SeventeenReadsPerBatchAtItsBirthTimes) {
 }
 
 TEST_F(SimulateParticlesTest, CancelFromProgressEndsTheWalk) {
-  standalone::FaultPlan faults;
+  host::FaultPlan faults;
   faults.progress_cancel = {2, PF_Err_NONE};
   session_.SetFaults(faults);
   const Walk walk = Run(20);
   EXPECT_EQ(walk.error, PF_Interrupt_CANCEL);
-  EXPECT_EQ(standalone::CountOf(walk.log, CallKind::kProgress), 2u);
+  EXPECT_EQ(host::CountOf(walk.log, CallKind::kProgress), 2u);
 }
 
 // Direction modes with Extra 0 move exactly along the Direction, which

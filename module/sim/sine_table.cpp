@@ -1,6 +1,6 @@
-#include "sim/sine_table.h"
+#include "module/sim/sine_table.h"
 
-#include "common/saturating_trunc.h"
+#include "module/common/saturating_trunc.h"
 
 namespace orbulet {
 

@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "common/host_maths.h"
+#include "module/common/host_maths.h"
 
 namespace orbulet {
 

@@ -1,4 +1,4 @@
-#include "sim/sine_table.h"
+#include "module/sim/sine_table.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 // side by side.
 #pragma once
 
-#include "surface/blob_kernel.h"
-#include "surface/field_buffer.h"
+#include "module/surface/blob_kernel.h"
+#include "module/surface/field_buffer.h"
 
 namespace orbulet {
 

@@ -5,11 +5,11 @@
 // down, from the row's first pixel, subtracts u_per_row and v_per_row.
 #pragma once
 
-#include "common/host_maths.h"
-#include "common/pixel_scale.h"
-#include "common/point.h"
-#include "effect_api.h"
-#include "surface/field_buffer.h"
+#include "module/common/host_maths.h"
+#include "module/common/pixel_scale.h"
+#include "module/common/point.h"
+#include "sdk/effect_api.h"
+#include "module/surface/field_buffer.h"
 
 namespace orbulet {
 

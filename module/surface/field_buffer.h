@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "effect_api.h"
+#include "sdk/effect_api.h"
 
 namespace orbulet {
 

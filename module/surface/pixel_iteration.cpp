@@ -1,7 +1,7 @@
-#include "surface/pixel_iteration.h"
+#include "module/surface/pixel_iteration.h"
 
-#include "common/depth_traits.h"
-#include "surface/surface_depth.h"
+#include "module/common/depth_traits.h"
+#include "module/surface/surface_depth.h"
 
 namespace orbulet {
 

@@ -2,10 +2,10 @@
 // running the host's iteration of the render's depth with its surface routine.
 #pragma once
 
-#include "common/effect_call.h"
-#include "common/frame_values.h"
-#include "effect_api.h"
-#include "surface/surface_context.h"
+#include "module/common/effect_call.h"
+#include "module/common/frame_values.h"
+#include "sdk/effect_api.h"
+#include "module/surface/surface_context.h"
 
 namespace orbulet {
 

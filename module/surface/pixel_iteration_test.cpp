@@ -1,25 +1,25 @@
-#include "surface/pixel_iteration.h"
+#include "module/surface/pixel_iteration.h"
 
 #include <cstring>
 #include <memory>
 
 #include <gtest/gtest.h>
 
-#include "common/host_error.h"
-#include "host/main_entry.h"
-#include "standalone/core/host/host.h"
-#include "testing/pixel_depth_of.h"
+#include "module/common/host_error.h"
+#include "module/effect/main_entry.h"
+#include "host/core/session/host.h"
+#include "module/testing/pixel_depth_of.h"
 
 namespace orbulet {
 namespace {
 
-using standalone::CallKind;
-using standalone::Depth;
-using standalone::HostCall;
-using standalone::OwnedWorld;
-using standalone::RenderSettings;
+using host::CallKind;
+using host::Depth;
+using host::HostCall;
+using host::OwnedWorld;
+using host::RenderSettings;
 
-// The default input layer of the standalone host is 320 x 240.
+// The default input layer of the host side is 320 x 240.
 constexpr A_long kWidth = 320, kHeight = 240;
 
 OwnedWorld FieldOf(A_long width, A_long height, float value) {
@@ -85,8 +85,8 @@ class PixelIterationTest : public ::testing::TestWithParam<Depth> {
     return err;
   }
 
-  standalone::Session session_;
-  standalone::SuiteCounts suites_;
+  host::Session session_;
+  host::SuiteCounts suites_;
 };
 
 TEST_P(PixelIterationTest, EmptyFieldClearsAlphaThroughTheDepthsIteration) {
@@ -101,20 +101,20 @@ TEST_P(PixelIterationTest, EmptyFieldClearsAlphaThroughTheDepthsIteration) {
       settings, field, output, 0.0,
       [&](HostCall& host, EffectCall&, SurfaceContext&) {
         const auto log = host.log();
-        const auto iterations = standalone::Filter(log, IterateKindOf(settings.depth));
+        const auto iterations = host::Filter(log, IterateKindOf(settings.depth));
         ASSERT_EQ(iterations.size(), 1u);
         EXPECT_EQ(iterations[0].current, 0);
         EXPECT_EQ(iterations[0].total, kHeight);
         EXPECT_FALSE(iterations[0].has_rect);
         // The float iteration suite is held only for the iteration itself.
-        const auto iterate_float = standalone::BalanceOf(
+        const auto iterate_float = host::BalanceOf(
             host.suites(), kPFIterateFloatSuite, kPFIterateFloatSuiteVersion1);
         const int expected = settings.depth == Depth::kFloat ? 1 : 0;
         EXPECT_EQ(iterate_float.acquired, expected);
         EXPECT_EQ(iterate_float.released, expected);
       });
   EXPECT_EQ(err, PF_Err_NONE);
-  EXPECT_TRUE(standalone::Balanced(suites_));
+  EXPECT_TRUE(host::Balanced(suites_));
 
   for (A_long y = 0; y < kHeight; y += 7) {
     for (A_long x = 0; x < kWidth; x += 5) {
@@ -179,10 +179,10 @@ TEST(SurfaceContextTest, MissingSamplingOrIterationSuiteRaises516) {
                {Depth::kFloat, kPFSamplingFloatSuite},
                {Depth::kFloat, kPFIterateFloatSuite}};
   for (const auto& c : cases) {
-    standalone::Session session(&MainEntry);
+    host::Session session(&MainEntry);
     session.SetRecording(true);
     session.ParamsSetup();
-    standalone::FaultPlan faults;
+    host::FaultPlan faults;
     faults.unavailable_suites.insert({c.suite, 1});
     session.SetFaults(faults);
     RenderSettings settings;
@@ -211,7 +211,7 @@ TEST(SurfaceContextTest, MissingSamplingOrIterationSuiteRaises516) {
 }
 
 TEST(SurfaceContextTest, FilledFromTheFrameInBufferAndWorkingUnits) {
-  standalone::Session session(&MainEntry);
+  host::Session session(&MainEntry);
   session.SetRecording(true);
   session.ParamsSetup();
   RenderSettings settings;

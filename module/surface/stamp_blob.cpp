@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "surface/stamp_blob.h"
+#include "module/surface/stamp_blob.h"
 
-#include "common/saturating_trunc.h"
-#include "surface/accumulate_blob_kernel_scalar.h"
-#include "surface/blob_kernel.h"
+#include "module/common/saturating_trunc.h"
+#include "module/surface/accumulate_blob_kernel_scalar.h"
+#include "module/surface/blob_kernel.h"
 
 namespace orbulet {
 namespace {

@@ -1,10 +1,10 @@
 // One blob into the influence field.
 #pragma once
 
-#include "common/host_maths.h"
-#include "common/pixel_scale.h"
-#include "common/point.h"
-#include "surface/field_buffer.h"
+#include "module/common/host_maths.h"
+#include "module/common/pixel_scale.h"
+#include "module/common/point.h"
+#include "module/surface/field_buffer.h"
 
 namespace orbulet {
 

@@ -6,10 +6,10 @@
 #include <random>
 #include <vector>
 
-#include "surface/accumulate_blob_kernel_scalar.h"
-#include "surface/blob_kernel.h"
-#include "surface/field_buffer.h"
-#include "surface/stamp_blob.h"
+#include "module/surface/accumulate_blob_kernel_scalar.h"
+#include "module/surface/blob_kernel.h"
+#include "module/surface/field_buffer.h"
+#include "module/surface/stamp_blob.h"
 
 namespace orbulet {
 namespace {

@@ -5,11 +5,11 @@
 
 #include <memory>
 
-#include "common/host_maths.h"
-#include "common/point.h"
-#include "effect_api.h"
-#include "light/lighting_model.h"
-#include "surface/field_buffer.h"
+#include "module/common/host_maths.h"
+#include "module/common/point.h"
+#include "sdk/effect_api.h"
+#include "module/light/lighting_model.h"
+#include "module/surface/field_buffer.h"
 
 namespace orbulet {
 

@@ -4,12 +4,12 @@
 // takes them by the depth.
 #pragma once
 
-#include "common/pixel_depth.h"
-#include "common/saturating_trunc.h"
-#include "common/units.h"
-#include "effect_api.h"
-#include "surface/surface_context.h"
-#include "surface/surface_pixel.h"
+#include "module/common/pixel_depth.h"
+#include "module/common/saturating_trunc.h"
+#include "module/common/units.h"
+#include "sdk/effect_api.h"
+#include "module/surface/surface_context.h"
+#include "module/surface/surface_pixel.h"
 
 namespace orbulet {
 

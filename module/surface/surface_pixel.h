@@ -3,7 +3,7 @@
 // written and also serves as the destination of the sampling call.
 #pragma once
 
-#include "effect_api.h"
+#include "sdk/effect_api.h"
 
 namespace orbulet {
 

@@ -1,8 +1,8 @@
 // The surface routine at 8 bits per channel; the depth's traits are in
 // surface_depth.h.
-#include "surface/surface_depth.h"
-#include "surface/surface_pixel.h"
-#include "surface/surface_pixel_routine.h"
+#include "module/surface/surface_depth.h"
+#include "module/surface/surface_pixel.h"
+#include "module/surface/surface_pixel_routine.h"
 
 namespace orbulet {
 

@@ -16,12 +16,12 @@
 #include <cmath>
 #include <cstdint>
 
-#include "common/saturating_trunc.h"
-#include "common/units.h"
-#include "effect_api.h"
-#include "light/lighting_model.h"
-#include "surface/field_buffer.h"
-#include "surface/surface_context.h"
+#include "module/common/saturating_trunc.h"
+#include "module/common/units.h"
+#include "sdk/effect_api.h"
+#include "module/light/lighting_model.h"
+#include "module/surface/field_buffer.h"
+#include "module/surface/surface_context.h"
 
 namespace orbulet::surface_detail {
 

@@ -1,4 +1,4 @@
-#include "surface/surface_pixel.h"
+#include "module/surface/surface_pixel.h"
 
 #include <cmath>
 #include <memory>
@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "surface/surface_context.h"
-#include "surface/surface_pixel_routine.h"
-#include "testing/c_library_maths.h"
+#include "module/surface/surface_context.h"
+#include "module/surface/surface_pixel_routine.h"
+#include "module/testing/c_library_maths.h"
 
 namespace orbulet {
 namespace {

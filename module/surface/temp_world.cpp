@@ -1,6 +1,6 @@
-#include "surface/temp_world.h"
+#include "module/surface/temp_world.h"
 
-#include "surface/field_buffer.h"
+#include "module/surface/field_buffer.h"
 
 namespace orbulet {
 namespace {

@@ -3,8 +3,8 @@
 // the world is released on every way out of a render, errors included.
 #pragma once
 
-#include "common/effect_call.h"
-#include "effect_api.h"
+#include "module/common/effect_call.h"
+#include "sdk/effect_api.h"
 
 namespace orbulet {
 

@@ -1,28 +1,28 @@
-#include "surface/temp_world.h"
+#include "module/surface/temp_world.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "host/main_entry.h"
-#include "standalone/core/host/host.h"
-#include "surface/field_buffer.h"
+#include "module/effect/main_entry.h"
+#include "host/core/session/host.h"
+#include "module/surface/field_buffer.h"
 
 namespace orbulet {
 namespace {
 
-using standalone::CallKind;
-using standalone::CallRecords;
-using standalone::HostCall;
-using standalone::OwnedWorld;
+using host::CallKind;
+using host::CallRecords;
+using host::HostCall;
+using host::OwnedWorld;
 
 class TempWorldTest : public ::testing::Test {
  protected:
   TempWorldTest() : session_(&MainEntry) {
     session_.SetRecording(true);
-    session_.SetInputLayer(OwnedWorld::Make(40, 30, standalone::Depth::k8));
+    session_.SetInputLayer(OwnedWorld::Make(40, 30, host::Depth::k8));
   }
-  standalone::Session session_;
+  host::Session session_;
 };
 
 TEST_F(TempWorldTest, FormatChoosesTheSuiteAndFlags) {
@@ -47,8 +47,8 @@ TEST_F(TempWorldTest, FormatChoosesTheSuiteAndFlags) {
       ASSERT_NE(world.world(), nullptr);
       EXPECT_EQ(world.world()->width, 7);
     }
-    const CallRecords made = standalone::Filter(host.log(), CallKind::kNewWorld);
-    const CallRecords gone = standalone::Filter(host.log(), CallKind::kDisposeWorld);
+    const CallRecords made = host::Filter(host.log(), CallKind::kNewWorld);
+    const CallRecords gone = host::Filter(host.log(), CallKind::kDisposeWorld);
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made[0].version, c.version);
     EXPECT_EQ(made[0].flags, c.flags);
@@ -71,14 +71,14 @@ TEST_F(TempWorldTest, CreateDisposesTheHeldWorldAndDisposeIsIdempotent) {
   const std::size_t calls = host.log().size();
   EXPECT_EQ(world.Dispose(), PF_Err_NONE);  // nothing held: nothing called
   EXPECT_EQ(host.log().size(), calls);
-  const CallRecords gone = standalone::Filter(host.log(), CallKind::kDisposeWorld);
+  const CallRecords gone = host::Filter(host.log(), CallKind::kDisposeWorld);
   ASSERT_EQ(gone.size(), 2u);
   EXPECT_EQ(gone[0].version, 2);  // the world of version 2 went back there
   EXPECT_EQ(gone[1].version, 1);
 }
 
 TEST_F(TempWorldTest, WorldWithoutPixelsCountsAsNone) {
-  standalone::FaultPlan faults;
+  host::FaultPlan faults;
   faults.new_world = {1, PF_Err_NONE, true};
   session_.SetFaults(faults);
   HostCall host(session_, 1);
@@ -93,7 +93,7 @@ TEST_F(TempWorldTest, WorldWithoutPixelsCountsAsNone) {
 
 TEST_F(TempWorldTest, FieldBufferIsTheOutputSizeFilledWithMinusPointTwo) {
   HostCall host(session_, 1);
-  OwnedWorld output = OwnedWorld::Make(23, 11, standalone::Depth::kFloat);
+  OwnedWorld output = OwnedWorld::Make(23, 11, host::Depth::kFloat);
   {
     EffectCall call(&host.in_data(), &host.out_data(), host.params(),
                     output.world());
@@ -110,7 +110,7 @@ TEST_F(TempWorldTest, FieldBufferIsTheOutputSizeFilledWithMinusPointTwo) {
       }
     }
   }
-  const CallRecords fills = standalone::Filter(host.log(), CallKind::kFill);
+  const CallRecords fills = host::Filter(host.log(), CallKind::kFill);
   ASSERT_EQ(fills.size(), 1u);
   EXPECT_FALSE(fills[0].has_rect);
   EXPECT_EQ(fills[0].color.alpha, 0xCD);
@@ -124,21 +124,21 @@ TEST_F(TempWorldTest, FieldBufferIsTheOutputSizeFilledWithMinusPointTwo) {
 TEST_F(TempWorldTest, FieldBufferFailuresDisposeTheWorld) {
   const struct {
     const char* name;
-    void (*arrange)(standalone::FaultPlan&);
+    void (*arrange)(host::FaultPlan&);
     PF_Err expected;
   } cases[] = {
-      {"creation refused", [](standalone::FaultPlan& f) { f.new_world = {1, PF_Err_INTERNAL_STRUCT_DAMAGED, false}; },
+      {"creation refused", [](host::FaultPlan& f) { f.new_world = {1, PF_Err_INTERNAL_STRUCT_DAMAGED, false}; },
        PF_Err_INTERNAL_STRUCT_DAMAGED},
-      {"no pixels", [](standalone::FaultPlan& f) { f.new_world = {1, PF_Err_NONE, true}; }, PF_Err_OUT_OF_MEMORY},
-      {"fill refused", [](standalone::FaultPlan& f) { f.fill = {1, PF_Err_INVALID_CALLBACK}; }, PF_Err_INVALID_CALLBACK},
+      {"no pixels", [](host::FaultPlan& f) { f.new_world = {1, PF_Err_NONE, true}; }, PF_Err_OUT_OF_MEMORY},
+      {"fill refused", [](host::FaultPlan& f) { f.fill = {1, PF_Err_INVALID_CALLBACK}; }, PF_Err_INVALID_CALLBACK},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    standalone::FaultPlan faults;
+    host::FaultPlan faults;
     c.arrange(faults);
     session_.SetFaults(faults);
     HostCall host(session_, 1);
-    OwnedWorld output = OwnedWorld::Make(8, 8, standalone::Depth::k8);
+    OwnedWorld output = OwnedWorld::Make(8, 8, host::Depth::k8);
     EffectCall call(&host.in_data(), &host.out_data(), host.params(),
                     output.world());
     TempWorld world(call);

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "common/host_maths.h"
+#include "module/common/host_maths.h"
 
 namespace orbulet::testing {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "sim/blob_sink.h"
+#include "module/sim/blob_sink.h"
 
 namespace orbulet::testing {
 

@@ -1,4 +1,4 @@
-#include "testing/fake_host.h"
+#include "module/testing/fake_host.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -155,12 +155,12 @@ FakeHost::FakeHost() : previous_(current_host) {
 FakeHost::~FakeHost() { current_host = previous_; }
 
 bool FakeHost::SuitesBalanced() const {
-  return standalone::Balanced(suites_.Snapshot());
+  return host::Balanced(suites_.Snapshot());
 }
 
-standalone::SuiteBalance FakeHost::UseOf(const std::string& name,
+host::SuiteBalance FakeHost::UseOf(const std::string& name,
                                          A_long version) const {
-  return standalone::BalanceOf(suites_.Snapshot(), name, version);
+  return host::BalanceOf(suites_.Snapshot(), name, version);
 }
 
 int FakeHost::TotalAcquired() const {

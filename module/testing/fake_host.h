@@ -2,7 +2,7 @@
 // with callbacks and suites whose answers each test sets, and a record of
 // what the module asked. It answers only what these tests need; anything it
 // does not know (an iterate, a new world) is out of its scope, and tests that
-// need a whole render use the standalone host core instead. Suites are
+// need a whole render use the host core instead. Suites are
 // counted by the host core's own ledger, so both hosts count them alike.
 //
 // The basic suite's functions carry no reference to their host, so a
@@ -17,13 +17,13 @@
 #include <utility>
 #include <vector>
 
-#include "common/param_index.h"
-#include "effect_api.h"
-#include "standalone/core/host/suite_ledger.h"
+#include "module/common/param_index.h"
+#include "sdk/effect_api.h"
+#include "host/core/session/suite_ledger.h"
 
 namespace orbulet::testing {
 
-using standalone::SuiteKey;
+using host::SuiteKey;
 
 struct ParamCheckout {
   PF_ParamIndex index;
@@ -96,9 +96,9 @@ class FakeHost {
   std::vector<FillCall> fills;
   int float_color_calls = 0;
 
-  standalone::SuiteCounts suite_counts() const { return suites_.Snapshot(); }
+  host::SuiteCounts suite_counts() const { return suites_.Snapshot(); }
   bool SuitesBalanced() const;
-  standalone::SuiteBalance UseOf(const std::string& name, A_long version) const;
+  host::SuiteBalance UseOf(const std::string& name, A_long version) const;
   int TotalAcquired() const;
 
   PF_PreRenderCallbacks pre_render_callbacks{};
@@ -113,7 +113,7 @@ class FakeHost {
   // Any other suite: a table the tests never call into.
   std::array<void*, 64> other_suite_{};
   std::array<PF_ParamDef*, PARAM_COUNT> param_pointers_{};
-  standalone::SuiteLedger suites_{true};  // always counting: tests read it
+  host::SuiteLedger suites_{true};  // always counting: tests read it
   FakeHost* previous_;
 
   friend struct FakeHostCallbacks;

@@ -1,4 +1,4 @@
-#include "control_values.h"
+#include "programs/frei0r/control_values.h"
 
 #include <algorithm>
 #include <charconv>
@@ -58,7 +58,7 @@ std::string_view TimeUnitName(TimeUnit unit) {
   return unit == TimeUnit::kMilliseconds ? "ms" : "s";
 }
 
-A_long ModuleTime(double host_time, TimeUnit unit, const standalone::FrameRate& rate,
+A_long ModuleTime(double host_time, TimeUnit unit, const host::FrameRate& rate,
                   bool& clamped) {
   const double seconds = unit == TimeUnit::kMilliseconds ? host_time / 1000.0 : host_time;
   const double units = seconds * rate.scale;
@@ -69,7 +69,7 @@ A_long ModuleTime(double host_time, TimeUnit unit, const standalone::FrameRate& 
   return static_cast<A_long>(std::lround(units));
 }
 
-std::string FrameRateText(const standalone::FrameRate& rate) {
+std::string FrameRateText(const host::FrameRate& rate) {
   std::string text = std::to_string(rate.scale);
   if (rate.step != 1) {
     text += "/" + std::to_string(rate.step);

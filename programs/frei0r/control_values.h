@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "controls.h"
-#include "standalone/core/host/render_settings.h"
+#include "programs/frei0r/controls.h"
+#include "host/core/session/render_settings.h"
 
 namespace orbulet_frei0r {
 
@@ -34,10 +34,10 @@ std::string_view TimeUnitName(TimeUnit unit);
 // orbulet render gives frame n. A time that is negative, not finite or
 // beyond what the module's 32-bit times hold (leaving room for the step it
 // adds) is clamped into that range and `clamped` set.
-A_long ModuleTime(double host_time, TimeUnit unit, const standalone::FrameRate& rate,
+A_long ModuleTime(double host_time, TimeUnit unit, const host::FrameRate& rate,
                   bool& clamped);
 
 // "30" or "30000/1001" for a rate.
-std::string FrameRateText(const standalone::FrameRate& rate);
+std::string FrameRateText(const host::FrameRate& rate);
 
 }  // namespace orbulet_frei0r

@@ -1,4 +1,4 @@
-#include "control_values.h"
+#include "programs/frei0r/control_values.h"
 
 #include <gtest/gtest.h>
 
@@ -74,8 +74,8 @@ TEST(ControlValuesTest, TimeUnitsAreMillisecondsOrSeconds) {
 // Frame n reaches the module at orbulet render's time of frame n, from the
 // times each host computes for it.
 TEST(ControlValuesTest, HostFrameTimesBecomeTheRenderersFrameTimes) {
-  const standalone::FrameRate thirty{30, 1};
-  const standalone::FrameRate ntsc{30000, 1001};
+  const host::FrameRate thirty{30, 1};
+  const host::FrameRate ntsc{30000, 1001};
   for (int n : {0, 1, 7, 29, 30, 45, 1000, 108000, 1000000}) {
     bool clamped = true;
     // ffmpeg: pts times the time base, in milliseconds.
@@ -84,13 +84,13 @@ TEST(ControlValuesTest, HostFrameTimesBecomeTheRenderersFrameTimes) {
     // MLT: position over the profile's frame rate, in seconds.
     EXPECT_EQ(ModuleTime(static_cast<double>(n) / 30, TimeUnit::kSeconds, thirty, clamped), n);
     EXPECT_EQ(ModuleTime(n * (1001.0 / 30000) * 1000, TimeUnit::kMilliseconds, ntsc, clamped),
-              standalone::TimeOfFrame(n, ntsc));
+              host::TimeOfFrame(n, ntsc));
     EXPECT_FALSE(clamped);
   }
 }
 
 TEST(ControlValuesTest, TimesTheModuleCannotHoldAreClamped) {
-  const standalone::FrameRate thirty{30, 1};
+  const host::FrameRate thirty{30, 1};
   const A_long latest = std::numeric_limits<A_long>::max() / 2;
   struct Case {
     double time;

@@ -1,17 +1,17 @@
-#include "controls.h"
+#include "programs/frei0r/controls.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
-#include "frei0r_api.h"
-#include "standalone/core/host/fixed_point.h"
+#include "programs/frei0r/frei0r_api.h"
+#include "host/core/session/fixed_point.h"
 
 namespace orbulet_frei0r {
 namespace {
 
-using standalone::FromFixed;
-using standalone::ParamDefinitions;
+using host::FromFixed;
+using host::ParamDefinitions;
 
 // A popup entry that draws a separator line instead of offering a choice.
 constexpr std::string_view kSeparator = "(-";
@@ -72,7 +72,7 @@ Control PointControl(PF_ParamIndex index, const PF_ParamDef& def, bool x) {
 
 Control PopupControl(PF_ParamIndex index, const PF_ParamDef& def) {
   Control control{def.name, "an entry's text or number:", F0R_PARAM_STRING, ControlKind::kPopup,
-                  index, 0.0, 1.0, standalone::PopupChoices(def)};
+                  index, 0.0, 1.0, host::PopupChoices(def)};
   const char* separator = " ";
   for (std::size_t i = 0; i < control.choices.size(); ++i) {
     if (control.choices[i] != kSeparator) {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "standalone/core/host/param_definitions.h"
+#include "host/core/session/param_definitions.h"
 
 namespace orbulet_frei0r {
 
@@ -62,6 +62,6 @@ struct Control {
 // Builds the controls; throws std::runtime_error naming a published
 // parameter the module does not register (a module this filter cannot
 // drive by its published positions).
-std::vector<Control> BuildControls(const standalone::ParamDefinitions& definitions);
+std::vector<Control> BuildControls(const host::ParamDefinitions& definitions);
 
 }  // namespace orbulet_frei0r

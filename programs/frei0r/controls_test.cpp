@@ -1,4 +1,4 @@
-#include "controls.h"
+#include "programs/frei0r/controls.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "frei0r_api.h"
-#include "standalone/core/host/fixed_point.h"
-#include "testing/filter_testing.h"
+#include "programs/frei0r/frei0r_api.h"
+#include "host/core/session/fixed_point.h"
+#include "programs/frei0r/testing/filter_testing.h"
 
 namespace orbulet_frei0r {
 namespace {
@@ -41,9 +41,9 @@ TEST(ControlsTest, PositionsAreThePublishedOnes) {
 // Every parameter a user can set is offered once (a point as X then Y) with
 // the frei0r type of its kind and, for sliders, the module's slider range.
 TEST(ControlsTest, EveryModuleParameterIsOfferedWithItsRange) {
-  standalone::Session session(TestCatalog()->module);
+  host::Session session(TestCatalog()->module);
   session.ParamsSetup();
-  const standalone::ParamDefinitions definitions = session.params().definitions();
+  const host::ParamDefinitions definitions = session.params().definitions();
   std::vector<int> offered(static_cast<std::size_t>(definitions.size()), 0);
   for (const Control& control : TestCatalog()->controls) {
     if (control.kind == ControlKind::kFrameRate || control.kind == ControlKind::kTimeUnit) {
@@ -56,8 +56,8 @@ TEST(ControlsTest, EveryModuleParameterIsOfferedWithItsRange) {
     switch (def.param_type) {
       case PF_Param_FIX_SLIDER:
         EXPECT_EQ(control.f0r_type, F0R_PARAM_DOUBLE);
-        EXPECT_EQ(control.low, standalone::FromFixed(def.u.fd.slider_min)) << control.name;
-        EXPECT_EQ(control.high, standalone::FromFixed(def.u.fd.slider_max)) << control.name;
+        EXPECT_EQ(control.low, host::FromFixed(def.u.fd.slider_min)) << control.name;
+        EXPECT_EQ(control.high, host::FromFixed(def.u.fd.slider_max)) << control.name;
         break;
       case PF_Param_POINT:
         EXPECT_EQ(control.name.substr(0, std::strlen(def.name)), def.name);
@@ -65,7 +65,7 @@ TEST(ControlsTest, EveryModuleParameterIsOfferedWithItsRange) {
         break;
       case PF_Param_POPUP:
         EXPECT_EQ(control.f0r_type, F0R_PARAM_STRING);
-        EXPECT_EQ(control.choices, standalone::PopupChoices(def));
+        EXPECT_EQ(control.choices, host::PopupChoices(def));
         break;
       case PF_Param_COLOR: EXPECT_EQ(control.f0r_type, F0R_PARAM_COLOR); break;
       case PF_Param_ANGLE: EXPECT_EQ(control.f0r_type, F0R_PARAM_DOUBLE); break;
@@ -116,7 +116,7 @@ TEST(ControlsTest, TheReadmeListsTheControlsInOrder) {
 }
 
 TEST(ControlsTest, AModuleWithoutAPublishedParameterIsRefused) {
-  standalone::ParamDefinitions definitions;
+  host::ParamDefinitions definitions;
   PF_ParamDef radius{};
   radius.param_type = PF_Param_FIX_SLIDER;
   std::strcpy(radius.name, "Radius X");

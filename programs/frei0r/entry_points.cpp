@@ -12,10 +12,10 @@
 #include <string>
 #include <system_error>
 
-#include "filter_instance.h"
-#include "frei0r_api.h"
-#include "module_locator.h"
-#include "plugin_catalog.h"
+#include "programs/frei0r/filter_instance.h"
+#include "programs/frei0r/frei0r_api.h"
+#include "programs/frei0r/module_locator.h"
+#include "programs/frei0r/plugin_catalog.h"
 
 namespace orbulet_frei0r {
 namespace {

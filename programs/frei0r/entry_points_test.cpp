@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "frei0r_api.h"
-#include "testing/filter_testing.h"
+#include "programs/frei0r/frei0r_api.h"
+#include "programs/frei0r/testing/filter_testing.h"
 
 namespace orbulet_frei0r {
 namespace {
@@ -106,7 +106,7 @@ TEST(Frei0rEntryPointsTest, InstancesRebuiltForNewSizesRenderTheirFrames) {
     std::vector<std::uint32_t> out(frame.size());
     if (width == 80) filter.Get<decltype(f0r_deinit)>("f0r_deinit")();
     update(instance, testing::FfmpegMilliseconds(20, 30), frame.data(), out.data());
-    EXPECT_EQ(out, testing::HostRender(frame, width, height, 20, {}, [](standalone::ParamStore& s) {
+    EXPECT_EQ(out, testing::HostRender(frame, width, height, 20, {}, [](host::ParamStore& s) {
                 s.SetValue(11, 5.0);
               }))
         << width << "x" << height;

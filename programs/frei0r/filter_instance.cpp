@@ -1,12 +1,12 @@
-#include "filter_instance.h"
+#include "programs/frei0r/filter_instance.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
-#include "host_string.h"
-#include "rgba_frame.h"
+#include "programs/frei0r/host_string.h"
+#include "programs/frei0r/rgba_frame.h"
 
 namespace orbulet_frei0r {
 namespace {
@@ -42,7 +42,7 @@ FilterInstance::FilterInstance(std::shared_ptr<const PluginCatalog> catalog, uns
       width_(CheckedSide(width, "width")),
       height_(CheckedSide(height, "height")),
       report_(std::move(report)),
-      session_(std::make_unique<standalone::Session>(catalog_->module)),
+      session_(std::make_unique<host::Session>(catalog_->module)),
       slices_(static_cast<std::uintptr_t>(width_) * static_cast<std::uintptr_t>(height_) * 4),
       texts_(catalog_->controls.size()) {
   if (const PF_Err error = session_->GlobalSetup().error; error != PF_Err_NONE) {
@@ -95,11 +95,11 @@ void FilterInstance::SetFraction(int index, const Control& control, double value
   } else {
     Accepted(index);
   }
-  standalone::ParamStore& store = session_->params();
+  host::ParamStore& store = session_->params();
   switch (control.kind) {
     case ControlKind::kPointX:
     case ControlKind::kPointY: {
-      const standalone::ParamValue point = store.ValueAt(control.param, 0.0, width_, height_);
+      const host::ParamValue point = store.ValueAt(control.param, 0.0, width_, height_);
       if (control.kind == ControlKind::kPointX) {
         store.SetPoint(control.param, *fraction * width_, point.y);
       } else {
@@ -129,9 +129,9 @@ void FilterInstance::SetText(int index, const Control& control, const char* text
   };
   switch (control.kind) {
     case ControlKind::kFrameRate: {
-      std::optional<standalone::FrameRate> rate;
+      std::optional<host::FrameRate> rate;
       try {
-        rate = standalone::ParseFrameRate(view);
+        rate = host::ParseFrameRate(view);
       } catch (const std::invalid_argument&) {
       }
       std::unique_lock<std::mutex> lock(mutex_);
@@ -176,7 +176,7 @@ void FilterInstance::SetColor(int index, const Control& control, const f0r_param
     Warn(index, control.name + ": a channel is not a number; the colour stays");
     return;
   }
-  const standalone::SetOutcome outcome =
+  const host::SetOutcome outcome =
       session_->params().SetColorFloat(control.param, {1.0f, color.r, color.g, color.b});
   if (outcome.clamped) {
     Warn(index, control.name + ": a channel lies outside 0 to 1; clamped");
@@ -190,7 +190,7 @@ void FilterInstance::GetParam(int index, void* value) {
   if (control == nullptr || value == nullptr) {
     return;
   }
-  const standalone::ParamStore& store = session_->params();
+  const host::ParamStore& store = session_->params();
   const auto hand_out = [&](std::string text) {
     std::lock_guard<std::mutex> lock(mutex_);
     std::string& kept = texts_[static_cast<std::size_t>(index)];
@@ -225,7 +225,7 @@ void FilterInstance::GetParam(int index, void* value) {
     }
     case ControlKind::kPointX:
     case ControlKind::kPointY: {
-      const standalone::ParamValue point = store.ValueAt(control->param, 0.0, width_, height_);
+      const host::ParamValue point = store.ValueAt(control->param, 0.0, width_, height_);
       *static_cast<double*>(value) =
           control->kind == ControlKind::kPointX ? point.x / width_ : point.y / height_;
       break;
@@ -255,7 +255,7 @@ void FilterInstance::Update(double time, const std::uint32_t* input, std::uint32
     std::memset(output, 0, static_cast<std::size_t>(width_) * height_ * 4);
     return;
   }
-  standalone::RenderSettings settings;
+  host::RenderSettings settings;
   TimeUnit unit;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -266,7 +266,7 @@ void FilterInstance::Update(double time, const std::uint32_t* input, std::uint32
   std::string failure;
   try {
     session_->SetInputLayer(WorldFromRgba(input, width_, height_));
-    const standalone::FrameResult result = session_->RenderFrame(module_time, settings);
+    const host::FrameResult result = session_->RenderFrame(module_time, settings);
     if (result.error == PF_Err_NONE && !update.Sliced()) {
       WriteRgba(result.frame, output);
       Accepted(kRenderKey);
@@ -286,7 +286,7 @@ void FilterInstance::Update(double time, const std::uint32_t* input, std::uint32
   PassThrough(input, output);
 }
 
-A_long FilterInstance::TimeOf(double time, TimeUnit unit, const standalone::FrameRate& rate) {
+A_long FilterInstance::TimeOf(double time, TimeUnit unit, const host::FrameRate& rate) {
   bool clamped = false;
   if (std::isnan(time) || time < kTimelessBelow) {
     double counted = 0;

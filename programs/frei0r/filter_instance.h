@@ -21,12 +21,12 @@
 #include <string>
 #include <vector>
 
-#include "control_values.h"
-#include "frei0r_api.h"
-#include "plugin_catalog.h"
-#include "slice_watch.h"
-#include "standalone/core/composition/composition.h"
-#include "standalone/core/host/session.h"
+#include "programs/frei0r/control_values.h"
+#include "programs/frei0r/frei0r_api.h"
+#include "programs/frei0r/plugin_catalog.h"
+#include "programs/frei0r/slice_watch.h"
+#include "host/core/composition/composition.h"
+#include "host/core/session/session.h"
 
 namespace orbulet_frei0r {
 
@@ -68,7 +68,7 @@ class FilterInstance {
   // accepted value clears the key.
   void Warn(int key, const std::string& message);
   void Accepted(int key);
-  A_long TimeOf(double time, TimeUnit unit, const standalone::FrameRate& rate);
+  A_long TimeOf(double time, TimeUnit unit, const host::FrameRate& rate);
   void PassThrough(const std::uint32_t* input, std::uint32_t* output) const;
   void ReportSliced();
 
@@ -76,12 +76,12 @@ class FilterInstance {
   const A_long width_;
   const A_long height_;
   Report report_;
-  standalone::Composition composition_;  // the effect's layer alone
-  std::unique_ptr<standalone::Session> session_;
+  host::Composition composition_;  // the effect's layer alone
+  std::unique_ptr<host::Session> session_;
   SliceWatch slices_;
 
   std::mutex mutex_;  // the members below
-  standalone::FrameRate rate_;
+  host::FrameRate rate_;
   TimeUnit unit_ = TimeUnit::kMilliseconds;
   std::vector<std::string> texts_;  // strings handed out, per control
   std::map<int, std::string> said_;

@@ -1,4 +1,4 @@
-#include "filter_instance.h"
+#include "programs/frei0r/filter_instance.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "testing/filter_testing.h"
+#include "programs/frei0r/testing/filter_testing.h"
 
 namespace orbulet_frei0r {
 namespace {
@@ -88,9 +88,9 @@ TEST(FilterInstanceTest, ControlsSetTheModulesValues) {
   const f0r_param_color_t orange{1.0f, 128 / 255.0f, 0.0f};
   instance->SetParam(kLightColor, &orange);
 
-  const standalone::FrameRate ntsc{30000, 1001};
+  const host::FrameRate ntsc{30000, 1001};
   const std::vector<std::uint32_t> frame = TestFrame(kWidth, kHeight);
-  const auto expected = HostRender(frame, kWidth, kHeight, 40, ntsc, [](standalone::ParamStore& store) {
+  const auto expected = HostRender(frame, kWidth, kHeight, 40, ntsc, [](host::ParamStore& store) {
     store.SetValue(1, 8.0);
     store.SetPoint(3, 24.0, 40.5);
     store.SetValue(4, 180.0);

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "bench/bench_layer.h"
-#include "filter_instance.h"
-#include "rgba_frame.h"
+#include "programs/frei0r/filter_instance.h"
+#include "programs/frei0r/rgba_frame.h"
 
 namespace {
 
@@ -40,14 +40,14 @@ void BM_Frei0rUpdate(benchmark::State& state) {
 // The same frame with the layer kept by the session and the host core's own
 // thread pool: what the filter costs beyond the render itself.
 void BM_Frei0rRenderAlone(benchmark::State& state) {
-  standalone::Session session(Catalog()->module);
+  host::Session session(Catalog()->module);
   session.ParamsSetup();
   session.SetParallelFor(Catalog()->rows);
   session.SetInputLayer(orbulet_bench::HdLayer());
-  const standalone::RenderSettings settings;
+  const host::RenderSettings settings;
   for (auto _ : state) {
-    standalone::FrameResult frame =
-        session.RenderFrame(standalone::TimeOfFrame(kFrame, settings.rate), settings);
+    host::FrameResult frame =
+        session.RenderFrame(host::TimeOfFrame(kFrame, settings.rate), settings);
     benchmark::DoNotOptimize(frame.frame.world()->data);
   }
 }

@@ -1,4 +1,4 @@
-#include "host_string.h"
+#include "programs/frei0r/host_string.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "module_locator.h"
+#include "programs/frei0r/module_locator.h"
 
 #include <gtest/gtest.h>
 

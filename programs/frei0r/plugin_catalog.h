@@ -9,16 +9,16 @@
 #include <memory>
 #include <vector>
 
-#include "controls.h"
-#include "standalone/core/host/module_loader.h"
-#include "standalone/core/pixels/parallel_for.h"
+#include "programs/frei0r/controls.h"
+#include "host/core/session/module_loader.h"
+#include "host/core/pixels/parallel_for.h"
 
 namespace orbulet_frei0r {
 
 struct PluginCatalog {
-  std::shared_ptr<const standalone::LoadedModule> module;
+  std::shared_ptr<const host::LoadedModule> module;
   std::vector<Control> controls;
-  std::shared_ptr<const standalone::ParallelFor> rows;
+  std::shared_ptr<const host::ParallelFor> rows;
 };
 
 // Loads the module and reads its parameters through global and parameter

@@ -1,4 +1,4 @@
-#include "rgba_frame.h"
+#include "programs/frei0r/rgba_frame.h"
 
 #include <cstddef>
 
@@ -7,9 +7,9 @@ namespace orbulet_frei0r {
 // Row by row through each row's first pixel: a world's pixels are
 // contiguous within a row, and a 1080p frame is two million of them.
 
-standalone::OwnedWorld WorldFromRgba(const std::uint32_t* pixels, A_long width, A_long height) {
-  standalone::OwnedWorld world =
-      standalone::OwnedWorld::Make(width, height, standalone::Depth::k8, false);
+host::OwnedWorld WorldFromRgba(const std::uint32_t* pixels, A_long width, A_long height) {
+  host::OwnedWorld world =
+      host::OwnedWorld::Make(width, height, host::Depth::k8, false);
   const auto* bytes = reinterpret_cast<const unsigned char*>(pixels);
   for (A_long y = 0; y < height; ++y) {
     const unsigned char* source = bytes + static_cast<std::size_t>(y) * width * 4;
@@ -21,7 +21,7 @@ standalone::OwnedWorld WorldFromRgba(const std::uint32_t* pixels, A_long width, 
   return world;
 }
 
-void WriteRgba(const standalone::OwnedWorld& world, std::uint32_t* pixels) {
+void WriteRgba(const host::OwnedWorld& world, std::uint32_t* pixels) {
   auto* bytes = reinterpret_cast<unsigned char*>(pixels);
   for (A_long y = 0; y < world.height(); ++y) {
     unsigned char* target = bytes + static_cast<std::size_t>(y) * world.width() * 4;

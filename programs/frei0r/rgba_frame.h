@@ -5,13 +5,13 @@
 
 #include <cstdint>
 
-#include "standalone/core/host/owned_world.h"
+#include "host/core/session/owned_world.h"
 
 namespace orbulet_frei0r {
 
-standalone::OwnedWorld WorldFromRgba(const std::uint32_t* pixels, A_long width, A_long height);
+host::OwnedWorld WorldFromRgba(const std::uint32_t* pixels, A_long width, A_long height);
 
 // `world` is 8-bit and of the frame's size.
-void WriteRgba(const standalone::OwnedWorld& world, std::uint32_t* pixels);
+void WriteRgba(const host::OwnedWorld& world, std::uint32_t* pixels);
 
 }  // namespace orbulet_frei0r

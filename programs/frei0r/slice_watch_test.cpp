@@ -1,4 +1,4 @@
-#include "slice_watch.h"
+#include "programs/frei0r/slice_watch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
-#include "about_command.h"
+#include "programs/orbulet/about_command.h"
 
 #include <algorithm>
 
-#include "effect_host.h"
+#include "programs/orbulet/effect_host.h"
 
 namespace cli {
 
 std::string AboutText(const std::string& module_path) {
   EffectHost host(module_path);
-  const standalone::CommandResult about = host.session().About();
+  const host::CommandResult about = host.session().About();
   if (about.error != PF_Err_NONE) {
     throw CommandError("the module answered About with error " + std::to_string(about.error));
   }

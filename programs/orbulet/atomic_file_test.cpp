@@ -1,4 +1,4 @@
-#include "atomic_file.h"
+#include "programs/orbulet/atomic_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "standalone/testing/scratch_dir.h"
+#include "host/testing/scratch_dir.h"
 
 namespace cli {
 namespace {
@@ -40,7 +40,7 @@ const std::vector<unsigned char> kNew(20000, 'n');
 // Each failure names the file and the system's reason, leaves the good file
 // that was there untouched and no temporary file behind.
 TEST(AtomicFile, FailedWritesKeepTheEarlierFileAndSayWhy) {
-  const fs::path dir = standalone::testing::ScratchDir();
+  const fs::path dir = host::testing::ScratchDir();
   const fs::path good = dir / "frame.png";
   WriteFileAtomically(good, kGood);
 
@@ -93,7 +93,7 @@ TEST(AtomicFile, FailedWritesKeepTheEarlierFileAndSayWhy) {
 
 TEST(AtomicFile, PermissionIsReported) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
-  const fs::path dir = standalone::testing::ScratchDir();
+  const fs::path dir = host::testing::ScratchDir();
   fs::create_directories(dir / "locked");
   fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
   try {
@@ -107,7 +107,7 @@ TEST(AtomicFile, PermissionIsReported) {
 }
 
 TEST(AtomicFile, ReplacesWholeFiles) {
-  const fs::path dir = standalone::testing::ScratchDir();
+  const fs::path dir = host::testing::ScratchDir();
   WriteFileAtomically(dir / "f.png", kGood);
   WriteFileAtomically(dir / "f.png", kNew);
   EXPECT_EQ(Contents(dir / "f.png"), std::string(kNew.begin(), kNew.end()));

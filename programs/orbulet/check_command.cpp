@@ -1,14 +1,14 @@
-#include "check_command.h"
+#include "programs/orbulet/check_command.h"
 
-#include "effect_host.h"
-#include "standalone/scene/scene_check.h"
+#include "programs/orbulet/effect_host.h"
+#include "host/scene/scene_check.h"
 
 namespace cli {
 
 int RunCheck(const std::string& module_path, const std::string& scene,
-             const standalone::SceneEdits& edits, std::ostream& out, std::ostream& err) {
+             const host::SceneEdits& edits, std::ostream& out, std::ostream& err) {
   EffectHost host(module_path);
-  const standalone::SceneReport report = standalone::CheckSceneFile(scene, host.definitions(), edits);
+  const host::SceneReport report = host::CheckSceneFile(scene, host.definitions(), edits);
   for (const std::string& problem : report.problems) {
     err << "error: " << problem << "\n";
   }

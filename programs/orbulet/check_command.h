@@ -6,11 +6,11 @@
 #include <ostream>
 #include <string>
 
-#include "standalone/scene/scene_edits.h"
+#include "host/scene/scene_edits.h"
 
 namespace cli {
 
 int RunCheck(const std::string& module_path, const std::string& scene,
-             const standalone::SceneEdits& edits, std::ostream& out, std::ostream& err);
+             const host::SceneEdits& edits, std::ostream& out, std::ostream& err);
 
 }  // namespace cli

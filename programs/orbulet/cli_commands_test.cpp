@@ -8,14 +8,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "about_command.h"
-#include "controls_command.h"
-#include "effect_host.h"
-#include "param_table.h"
-#include "render_command.h"
-#include "standalone/image_io/image_file.h"
-#include "standalone/scene/scene.h"
-#include "standalone/testing/scratch_dir.h"
+#include "programs/orbulet/about_command.h"
+#include "programs/orbulet/controls_command.h"
+#include "programs/orbulet/effect_host.h"
+#include "programs/orbulet/param_table.h"
+#include "programs/orbulet/render_command.h"
+#include "host/image_io/image_file.h"
+#include "host/scene/scene.h"
+#include "host/testing/scratch_dir.h"
 
 namespace cli {
 namespace {
@@ -55,7 +55,7 @@ TEST(CliCommands, ParamsComeFromTheModule) {
 }
 
 TEST(CliCommands, MissingOrBrokenModulesAreRefused) {
-  const fs::path dir = standalone::testing::ScratchDir();
+  const fs::path dir = host::testing::ScratchDir();
   std::ofstream(dir / "broken.so") << "not a shared library";
   for (const fs::path& module : {dir / "absent.so", dir / "broken.so"}) {
     try {
@@ -69,7 +69,7 @@ TEST(CliCommands, MissingOrBrokenModulesAreRefused) {
 }
 
 TEST(CliCommands, RenderWritesEveryFrameAndField) {
-  const fs::path dir = standalone::testing::ScratchDir();
+  const fs::path dir = host::testing::ScratchDir();
   RenderOptions options;
   options.scene = WriteScene(dir, kSmallScene).string();
   options.frames = "3-5";
@@ -91,13 +91,13 @@ TEST(CliCommands, RenderWritesEveryFrameAndField) {
   EXPECT_NE(out.str().find("3 frames, median"), std::string::npos) << out.str();
 
   // The smart path with a region writes the same pixels inside the region.
-  const standalone::OwnedWorld whole = standalone::ReadImageFile(dir / "new" / "dir" / "f_005.png");
+  const host::OwnedWorld whole = host::ReadImageFile(dir / "new" / "dir" / "f_005.png");
   options.frames = "5";
   options.out = (dir / "region_#.png").string();
   options.dump_field.reset();
   options.region = "8,4,40,30";
   ASSERT_EQ(RunRender(ORBULET_MODULE_PATH, options, out, err), 0) << err.str();
-  const standalone::OwnedWorld part = standalone::ReadImageFile(dir / "region_5.png");
+  const host::OwnedWorld part = host::ReadImageFile(dir / "region_5.png");
   for (A_long y = 4; y < 30; ++y) {
     for (A_long x = 8; x < 40; ++x) {
       ASSERT_EQ(std::memcmp(&part.Pixel16(x, y), &whole.Pixel16(x, y), sizeof(PF_Pixel16)), 0)
@@ -107,7 +107,7 @@ TEST(CliCommands, RenderWritesEveryFrameAndField) {
 }
 
 TEST(CliCommands, RefusedRendersWriteNothing) {
-  const fs::path dir = standalone::testing::ScratchDir();
+  const fs::path dir = host::testing::ScratchDir();
   const std::string good_scene = WriteScene(dir, kSmallScene).string();
   const auto options = [&](auto change) {
     RenderOptions o;
@@ -151,7 +151,7 @@ TEST(CliCommands, RefusedRendersWriteNothing) {
 }
 
 TEST(CliCommands, ControlsFollowTheLightChoice) {
-  const fs::path dir = standalone::testing::ScratchDir();
+  const fs::path dir = host::testing::ScratchDir();
   const struct {
     const char* params;
     bool position_active;
@@ -189,7 +189,7 @@ TEST(CliCommands, EveryExampleSceneLoadsCleanly) {
   for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(ORBULET_SOURCE_DIR) / "examples")) {
     if (entry.path().extension() != ".json") continue;
     ++scenes;
-    const standalone::Scene scene = standalone::LoadScene(entry.path(), host.definitions());
+    const host::Scene scene = host::LoadScene(entry.path(), host.definitions());
     EXPECT_TRUE(scene.warnings.empty()) << entry.path() << ": " << scene.warnings.front();
   }
   EXPECT_GE(scenes, 15);  // demo, the two light scenes and one per animation mode

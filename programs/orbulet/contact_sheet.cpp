@@ -1,4 +1,4 @@
-#include "contact_sheet.h"
+#include "programs/orbulet/contact_sheet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 namespace cli {
 namespace {
 
-using standalone::OwnedWorld;
+using host::OwnedWorld;
 
 constexpr A_long kMaxTileWidth = 256;
 constexpr A_long kMaxSheetWidth = 4096;
@@ -96,7 +96,7 @@ OwnedWorld ContactSheet::Compose() const {
   const A_long cell_height = tile_height_ + kLabelHeight;
   const A_long width = kGap + columns_ * cell_width;
   const A_long height = kGap + std::max(rows, 1) * cell_height;
-  OwnedWorld sheet = OwnedWorld::Make(width, height, standalone::Depth::k8);
+  OwnedWorld sheet = OwnedWorld::Make(width, height, host::Depth::k8);
   for (A_long y = 0; y < height; ++y) {
     for (A_long x = 0; x < width; ++x) sheet.Pixel8(x, y) = kGrey;
   }

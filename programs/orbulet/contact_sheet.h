@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "standalone/core/host/owned_world.h"
+#include "host/core/session/owned_world.h"
 
 namespace cli {
 
@@ -18,10 +18,10 @@ class ContactSheet {
   ContactSheet(std::size_t frame_count, A_long frame_width, A_long frame_height);
 
   // Thread-safe: the tile of the frame at `index` in the frame list.
-  void Add(std::size_t index, int frame_number, const standalone::OwnedWorld& frame);
+  void Add(std::size_t index, int frame_number, const host::OwnedWorld& frame);
 
   // The sheet with every tile added so far (missing ones stay grey).
-  standalone::OwnedWorld Compose() const;
+  host::OwnedWorld Compose() const;
 
   A_long tile_width() const { return tile_width_; }
   A_long tile_height() const { return tile_height_; }

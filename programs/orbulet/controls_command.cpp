@@ -1,10 +1,10 @@
-#include "controls_command.h"
+#include "programs/orbulet/controls_command.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "effect_host.h"
-#include "standalone/scene/scene.h"
+#include "programs/orbulet/effect_host.h"
+#include "host/scene/scene.h"
 
 namespace cli {
 namespace {
@@ -12,8 +12,8 @@ namespace {
 // The group holding the first control that the module updated: a host's
 // panel learns which controls the light choice greys out only from the
 // module's own PF_UpdateParamUI calls and the groups it registered.
-std::optional<PF_ParamIndex> ManagedGroup(const standalone::ParamDefinitions& definitions,
-                                          const standalone::ParamStore& params) {
+std::optional<PF_ParamIndex> ManagedGroup(const host::ParamDefinitions& definitions,
+                                          const host::ParamStore& params) {
   std::optional<PF_ParamIndex> group;
   for (PF_ParamIndex index = 0; index < definitions.size(); ++index) {
     const PF_ParamType type = definitions.at(index).param_type;
@@ -29,19 +29,19 @@ std::optional<PF_ParamIndex> ManagedGroup(const standalone::ParamDefinitions& de
 ControlsReport QueryControls(const std::string& module_path, const std::string& scene_path,
                              std::vector<std::string>* warnings) {
   EffectHost host(module_path);
-  standalone::Scene scene = LoadScene(scene_path, host.definitions());
+  host::Scene scene = LoadScene(scene_path, host.definitions());
   if (warnings != nullptr) {
     *warnings = scene.warnings;
   }
-  standalone::Session& session = host.session();
+  host::Session& session = host.session();
   ApplyScene(scene, session);
 
-  const standalone::CommandResult update = session.UpdateParamsUI(0, scene.render);
+  const host::CommandResult update = session.UpdateParamsUI(0, scene.render);
   if (update.error != PF_Err_NONE) {
     throw CommandError("the module answered the update-controls command with error " +
                        std::to_string(update.error));
   }
-  const standalone::CommandResult flags =
+  const host::CommandResult flags =
       session.QueryDynamicFlags(0, host.global_out_flags2(), scene.render);
   if (flags.error != PF_Err_NONE) {
     throw CommandError("the module answered the dynamic-flags query with error " +
@@ -50,7 +50,7 @@ ControlsReport QueryControls(const std::string& module_path, const std::string& 
 
   ControlsReport report;
   report.uses_composition_lights = (flags.out_data.out_flags2 & PF_OutFlag2_I_USE_3D_LIGHTS) != 0;
-  const standalone::ParamDefinitions& definitions = host.definitions();
+  const host::ParamDefinitions& definitions = host.definitions();
   const std::optional<PF_ParamIndex> group = ManagedGroup(definitions, session.params());
   if (!group) {
     throw CommandError("the module changed no control inside a group of controls");

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "effect_api.h"
+#include "sdk/effect_api.h"
 
 namespace cli {
 

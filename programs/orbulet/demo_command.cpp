@@ -1,16 +1,16 @@
-#include "demo_command.h"
+#include "programs/orbulet/demo_command.h"
 
 #include <iostream>
 #include <numeric>
 #include <vector>
 
-#include "effect_host.h"
-#include "interrupt_signals.h"
-#include "program_on_path.h"
-#include "render_pipeline.h"
-#include "usable_cores.h"
-#include "standalone/image_io/image_format.h"
-#include "standalone/scene/scene.h"
+#include "programs/orbulet/effect_host.h"
+#include "programs/orbulet/interrupt_signals.h"
+#include "programs/orbulet/program_on_path.h"
+#include "programs/orbulet/render_pipeline.h"
+#include "programs/orbulet/usable_cores.h"
+#include "host/image_io/image_format.h"
+#include "host/scene/scene.h"
 
 namespace cli {
 
@@ -19,25 +19,25 @@ namespace fs = std::filesystem;
 int RunDemo(const std::string& module_path, const fs::path& folder, std::ostream& out,
             std::ostream& err, int frames) {
   EffectHost host(module_path);
-  standalone::Scene scene =
-      standalone::ParseScene(DemoSceneDocument(), fs::current_path(), host.definitions());
+  host::Scene scene =
+      host::ParseScene(DemoSceneDocument(), fs::current_path(), host.definitions());
   scene.layer = DemoLayer();
   for (const std::string& warning : scene.warnings) {
     err << "warning: demo scene: " << warning << "\n";
   }
 
-  RenderPlan plan(standalone::FramePattern::Parse((folder / "frame_####.png").string()));
+  RenderPlan plan(host::FramePattern::Parse((folder / "frame_####.png").string()));
   plan.module_path = module_path;
   plan.scene = &scene;
   plan.settings = scene.render;
   plan.frames.resize(static_cast<std::size_t>(frames));
   std::iota(plan.frames.begin(), plan.frames.end(), 0);
-  plan.out_format = standalone::FormatOfPath(plan.out.Format(0));
+  plan.out_format = host::FormatOfPath(plan.out.Format(0));
   plan.contact_sheet = folder / "contact_sheet.png";
   const bool ffmpeg = FindOnPath("ffmpeg").has_value();
   if (ffmpeg) plan.video = folder / "demo.mp4";
   plan.jobs = UsableCores();
-  plan.parallel = standalone::MakeParallelFor(0);
+  plan.parallel = host::MakeParallelFor(0);
   plan.progress = &out == &std::cout && StdoutIsTerminal() ? ProgressStyle::kBar
                                                           : ProgressStyle::kQuiet;
 

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "demo_scene.h"
+#include "programs/orbulet/demo_scene.h"
 
 namespace cli {
 

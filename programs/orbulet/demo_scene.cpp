@@ -1,4 +1,4 @@
-#include "demo_scene.h"
+#include "programs/orbulet/demo_scene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,9 +41,9 @@ nlohmann::json DemoSceneDocument() {
   })scene");
 }
 
-standalone::OwnedWorld DemoLayer() {
-  standalone::OwnedWorld layer =
-      standalone::OwnedWorld::Make(kDemoWidth, kDemoHeight, standalone::Depth::k8);
+host::OwnedWorld DemoLayer() {
+  host::OwnedWorld layer =
+      host::OwnedWorld::Make(kDemoWidth, kDemoHeight, host::Depth::k8);
   for (A_long y = 0; y < kDemoHeight; ++y) {
     for (A_long x = 0; x < kDemoWidth; ++x) {
       const double u = static_cast<double>(x) / kDemoWidth;

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "standalone/core/host/owned_world.h"
+#include "host/core/session/owned_world.h"
 
 namespace cli {
 
@@ -18,6 +18,6 @@ inline constexpr int kDemoFrames = 90;  // three seconds at 30 fps
 nlohmann::json DemoSceneDocument();
 
 // Diagonal bands of hue over a soft vertical light ramp, 8 bits, opaque.
-standalone::OwnedWorld DemoLayer();
+host::OwnedWorld DemoLayer();
 
 }  // namespace cli

@@ -1,4 +1,4 @@
-// The module loaded into a standalone host session, after the commands a
+// The module loaded into a host session, after the commands a
 // host sends before anything else: global set-up, then parameter set-up.
 #pragma once
 
@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "standalone/core/host/session.h"
+#include "host/core/session/session.h"
 
 namespace cli {
 
@@ -22,8 +22,8 @@ class EffectHost {
   // answers either set-up command with an error.
   explicit EffectHost(const std::string& module_path);
 
-  standalone::Session& session() { return *session_; }
-  const standalone::ParamDefinitions& definitions() const { return definitions_; }
+  host::Session& session() { return *session_; }
+  const host::ParamDefinitions& definitions() const { return definitions_; }
   // out_flags as global set-up left it (whether the module wants the
   // update-controls command after each change, for one).
   A_long global_out_flags() const { return global_out_flags_; }
@@ -31,8 +31,8 @@ class EffectHost {
   A_long global_out_flags2() const { return global_out_flags2_; }
 
  private:
-  std::unique_ptr<standalone::Session> session_;
-  standalone::ParamDefinitions definitions_;
+  std::unique_ptr<host::Session> session_;
+  host::ParamDefinitions definitions_;
   A_long global_out_flags_ = 0;
   A_long global_out_flags2_ = 0;
 };

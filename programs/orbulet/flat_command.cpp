@@ -1,12 +1,12 @@
-#include "flat_command.h"
+#include "programs/orbulet/flat_command.h"
 
 #include <filesystem>
 #include <vector>
 
-#include "effect_host.h"
-#include "frame_list.h"
-#include "standalone/scene/flat_scene_writer.h"
-#include "standalone/scene/scene.h"
+#include "programs/orbulet/effect_host.h"
+#include "programs/orbulet/frame_list.h"
+#include "host/scene/flat_scene_writer.h"
+#include "host/scene/scene.h"
 
 namespace cli {
 
@@ -22,10 +22,10 @@ int RunFlat(const std::string& module_path, const FlatOptions& options, std::ost
 
   // The module's own parameter names resolve the scene's parameters.
   EffectHost host(module_path);
-  const standalone::Scene scene = standalone::LoadScene(options.scene, host.definitions());
+  const host::Scene scene = host::LoadScene(options.scene, host.definitions());
   for (const std::string& warning : scene.warnings) err << "warning: " << warning << "\n";
   const std::string name = std::filesystem::path(options.scene).stem().string();
-  standalone::WriteFlatScene(scene, frames, options.out, name);
+  host::WriteFlatScene(scene, frames, options.out, name);
   out << "wrote " << (std::filesystem::path(options.out) / name).string() << ".flat with "
       << frames.size() << " frame" << (frames.size() == 1 ? "" : "s") << "\n";
   return 0;

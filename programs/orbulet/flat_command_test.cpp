@@ -1,6 +1,6 @@
 // `orbulet flat` end to end: the files it writes are the scene the reader
 // gives back, and a refused command writes nothing.
-#include "flat_command.h"
+#include "programs/orbulet/flat_command.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "effect_host.h"
-#include "standalone/flat_scene/flat_scene.h"
-#include "standalone/testing/scratch_dir.h"
+#include "programs/orbulet/effect_host.h"
+#include "host/flat_scene/flat_scene.h"
+#include "host/testing/scratch_dir.h"
 
 namespace cli {
 namespace {
@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(FlatCommand, WritesTheSceneWithItsFrames) {
-  const fs::path dir = standalone::testing::ScratchDir();
+  const fs::path dir = host::testing::ScratchDir();
   std::ofstream(dir / "small.json") << R"({"width": 6, "height": 4, "input": {"color": "#3080C0"},
     "params": {"Velocity": 0.5}, "render": {"depth": 16}})";
   std::ostringstream out, err;
@@ -27,7 +27,7 @@ TEST(FlatCommand, WritesTheSceneWithItsFrames) {
   EXPECT_NE(out.str().find("small.flat with 3 frames"), std::string::npos) << out.str();
   const flat_scene::FlatScene scene = flat_scene::ReadFlatScene(dir / "flat" / "small.flat");
   EXPECT_EQ(scene.frames, (std::vector<A_long>{3, 4, 5}));
-  EXPECT_EQ(scene.render.depth, standalone::Depth::k16);
+  EXPECT_EQ(scene.render.depth, host::Depth::k16);
   EXPECT_EQ(scene.layer.width(), 6);
   EXPECT_EQ(scene.layer.Pixel8(5, 3).blue, 0xC0);
   ASSERT_EQ(scene.params.size(), 1u);
@@ -35,7 +35,7 @@ TEST(FlatCommand, WritesTheSceneWithItsFrames) {
 }
 
 TEST(FlatCommand, RefusedCommandsWriteNothing) {
-  const fs::path dir = standalone::testing::ScratchDir();
+  const fs::path dir = host::testing::ScratchDir();
   std::ofstream(dir / "good.json") << R"({"width": 6, "height": 4})";
   std::ofstream(dir / "bad.json") << R"({"width": 6, "height": 4, "params": {"Radius Z": 1}})";
   const struct {

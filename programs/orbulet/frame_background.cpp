@@ -1,18 +1,18 @@
-#include "frame_background.h"
+#include "programs/orbulet/frame_background.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
 
-#include "effect_host.h"
-#include "standalone/core/host/pixel_convert.h"
+#include "programs/orbulet/effect_host.h"
+#include "host/core/session/pixel_convert.h"
 
 namespace cli {
 namespace {
 
-using standalone::Depth;
-using standalone::OwnedWorld;
+using host::Depth;
+using host::OwnedWorld;
 
 // Channel values as fractions of full intensity and back, per depth.
 template <typename Pixel>
@@ -105,7 +105,7 @@ OwnedWorld SolidBackground(const PF_Pixel8& color, A_long width, A_long height, 
   for (A_long y = 0; y < height; ++y) {
     for (A_long x = 0; x < width; ++x) solid.Pixel8(x, y) = color;
   }
-  return depth == Depth::k8 ? std::move(solid) : standalone::ConvertDepth(solid, depth);
+  return depth == Depth::k8 ? std::move(solid) : host::ConvertDepth(solid, depth);
 }
 
 OwnedWorld ComposeOver(const OwnedWorld& frame, const OwnedWorld& background) {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "standalone/core/host/owned_world.h"
+#include "host/core/session/owned_world.h"
 
 namespace cli {
 
@@ -19,13 +19,13 @@ struct BackgroundChoice {
 BackgroundChoice ParseBackground(const std::string& text);
 
 // A solid world of the frame's size and depth in the chosen colour.
-standalone::OwnedWorld SolidBackground(const PF_Pixel8& color, A_long width, A_long height,
-                                       standalone::Depth depth);
+host::OwnedWorld SolidBackground(const PF_Pixel8& color, A_long width, A_long height,
+                                       host::Depth depth);
 
 // `frame` over `background` (same size and depth), both straight alpha:
 // colour c * a + b * ba * (1 - a) over alpha a + ba * (1 - a), worked out in
 // double and rounded back to the depth's values (float frames stay float).
-standalone::OwnedWorld ComposeOver(const standalone::OwnedWorld& frame,
-                                   const standalone::OwnedWorld& background);
+host::OwnedWorld ComposeOver(const host::OwnedWorld& frame,
+                                   const host::OwnedWorld& background);
 
 }  // namespace cli

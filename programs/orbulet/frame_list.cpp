@@ -1,4 +1,4 @@
-#include "frame_list.h"
+#include "programs/orbulet/frame_list.h"
 
 #include <charconv>
 #include <stdexcept>

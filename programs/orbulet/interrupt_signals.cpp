@@ -1,4 +1,4 @@
-#include "interrupt_signals.h"
+#include "programs/orbulet/interrupt_signals.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-// orbulet: loads the effect module into the standalone host and lets a person
+// orbulet: loads the effect module into the host side and lets a person
 // read its About text and parameters, render scene files and see the state
 // of the light controls. With no subcommand it renders the built-in demo.
 #include <CLI/CLI.hpp>
@@ -7,17 +7,17 @@
 #include <iostream>
 #include <thread>
 
-#include "about_command.h"
-#include "check_command.h"
-#include "controls_command.h"
-#include "demo_command.h"
-#include "flat_command.h"
-#include "module_path.h"
-#include "params_command.h"
-#include "preview_command.h"
-#include "render_command.h"
-#include "scene_command.h"
-#include "standalone/tbb_runner/tbb_parallel_for.h"
+#include "programs/orbulet/about_command.h"
+#include "programs/orbulet/check_command.h"
+#include "programs/orbulet/controls_command.h"
+#include "programs/orbulet/demo_command.h"
+#include "programs/orbulet/flat_command.h"
+#include "programs/orbulet/module_path.h"
+#include "programs/orbulet/params_command.h"
+#include "programs/orbulet/preview/preview_command.h"
+#include "programs/orbulet/render_command.h"
+#include "programs/orbulet/scene_command.h"
+#include "host/tbb_runner/tbb_parallel_for.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ namespace {
 constexpr int kMaxThreads = 1024;
 
 // --set and --size, shared by the commands that read a scene.
-void AddSceneEdits(CLI::App* command, standalone::SceneEdits& edits) {
+void AddSceneEdits(CLI::App* command, host::SceneEdits& edits) {
   command->add_option("--set", edits.sets,
                       "Override a parameter or setting, NAME=VALUE: \"Birth Rate=3\", "
                       "\"Animation=Vortex\", render.depth=16, fps=25 (repeatable)");
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   scene_command->add_option("--size", template_size, "WIDTHxHEIGHT of the template's layer");
 
   std::string check_scene;
-  standalone::SceneEdits check_edits;
+  host::SceneEdits check_edits;
   CLI::App* check = app.add_subcommand(
       "check", "Check a scene file and list every problem at once, with its key");
   check->add_option("scene", check_scene, "Scene file (JSON)")->required();
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
   params->add_flag("--json", params_json, "One JSON object per parameter instead of a table");
 
   cli::RenderOptions render_options;
-  render_options.make_runner = &standalone::MakeTbbParallelFor;
+  render_options.make_runner = &host::MakeTbbParallelFor;
   CLI::App* render = app.add_subcommand(
       "render", "Render frames of a scene file to images (PNG 8/16, TIFF 8/16/float, "
                 "EXR half/float)");
@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
   flat->add_option("--out", flat_options.out, "Folder for NAME.flat and NAME.layer")->required();
 
   preview::PreviewOptions preview_options;
-  preview_options.make_runner = &standalone::MakeTbbParallelFor;
+  preview_options.make_runner = &host::MakeTbbParallelFor;
   CLI::App* preview_app = app.add_subcommand(
       "preview", "Serve a live effect-controls panel for a scene to a browser, on 127.0.0.1");
   preview_app->add_option("scene", preview_options.scene, "Scene file (JSON), saved back by the panel")

@@ -1,4 +1,4 @@
-#include "module_path.h"
+#include "programs/orbulet/module_path.h"
 
 #include <system_error>
 

@@ -1,17 +1,17 @@
-#include "param_table.h"
+#include "programs/orbulet/param_table.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <vector>
 
-#include "standalone/core/host/fixed_point.h"
+#include "host/core/session/fixed_point.h"
 
 namespace cli {
 namespace {
 
 using nlohmann::json;
-using standalone::FromFixed;
+using host::FromFixed;
 
 std::string Format(const char* format, double value) {
   char text[64];
@@ -78,7 +78,7 @@ void AddKindFields(const PF_ParamDef& def, json& entry) {
       entry["restrict_bounds"] = def.u.td.restrict_bounds != 0;
       break;
     case PF_Param_POPUP: {
-      const std::vector<std::string> entries = standalone::PopupChoices(def);
+      const std::vector<std::string> entries = host::PopupChoices(def);
       entry["entries"] = entries;
       entry["num_choices"] = def.u.pd.num_choices;
       const int choice = def.u.pd.dephault;
@@ -114,7 +114,7 @@ std::string DefaultText(const PF_ParamDef& def) {
       return Short(FromFixed(def.u.td.x_dephault)) + "%, " + Short(FromFixed(def.u.td.y_dephault)) +
              "% of the layer";
     case PF_Param_POPUP: {
-      const std::vector<std::string> entries = standalone::PopupChoices(def);
+      const std::vector<std::string> entries = host::PopupChoices(def);
       const int choice = def.u.pd.dephault;
       std::string text = std::to_string(choice);
       if (choice >= 1 && choice <= static_cast<int>(entries.size())) {
@@ -130,7 +130,7 @@ std::string DefaultText(const PF_ParamDef& def) {
 // "1 Explosive, 2 Twirl, 3 (separator), ...": "(-" draws a separator line
 // that still takes a number.
 std::string NumberedChoices(const PF_ParamDef& def) {
-  const std::vector<std::string> entries = standalone::PopupChoices(def);
+  const std::vector<std::string> entries = host::PopupChoices(def);
   std::string text;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     text += (i == 0 ? "" : ", ") + std::to_string(i + 1) + " " +
@@ -170,7 +170,7 @@ std::string ShownFixed(PF_Fixed raw, int precision, bool percent) {
   return Format(format, value) + (percent ? " %" : "");
 }
 
-nlohmann::json ParamsJson(const standalone::ParamDefinitions& definitions) {
+nlohmann::json ParamsJson(const host::ParamDefinitions& definitions) {
   json params = json::array();
   for (PF_ParamIndex index = 0; index < definitions.size(); ++index) {
     const PF_ParamDef& def = definitions.at(index);
@@ -188,7 +188,7 @@ nlohmann::json ParamsJson(const standalone::ParamDefinitions& definitions) {
   return params;
 }
 
-std::string ParamsTable(const standalone::ParamDefinitions& definitions) {
+std::string ParamsTable(const host::ParamDefinitions& definitions) {
   using Row = std::array<std::string, 8>;
   std::vector<Row> rows = {
       {"Index", "Name", "Disk id", "Kind", "Valid range", "Slider range", "Default", "Flags"}};

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "standalone/core/host/param_definitions.h"
+#include "host/core/session/param_definitions.h"
 
 namespace cli {
 
@@ -24,10 +24,10 @@ std::string ShownFixed(PF_Fixed raw, int precision, bool percent);
 // kind_code, flags (names and raw values of the parameter and UI flags) and,
 // by kind, valid and slider ranges, default (raw and shown), precision,
 // display, popup entries.
-nlohmann::json ParamsJson(const standalone::ParamDefinitions& definitions);
+nlohmann::json ParamsJson(const host::ParamDefinitions& definitions);
 
 // A fixed-width table: index, name, disk id, kind, valid range, slider
 // range, default, flags; then the popups' entries with their numbers.
-std::string ParamsTable(const standalone::ParamDefinitions& definitions);
+std::string ParamsTable(const host::ParamDefinitions& definitions);
 
 }  // namespace cli

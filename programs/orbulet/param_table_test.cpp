@@ -1,10 +1,10 @@
-#include "param_table.h"
+#include "programs/orbulet/param_table.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "standalone/core/host/fixed_point.h"
+#include "host/core/session/fixed_point.h"
 
 namespace cli {
 namespace {
@@ -29,7 +29,7 @@ TEST(ParamTable, ShowsFixedValuesAsTheSliderDoes) {
 }
 
 TEST(ParamTable, JsonCarriesRangesDefaultsAndEntries) {
-  standalone::ParamDefinitions definitions;
+  host::ParamDefinitions definitions;
   PF_ParamDef slider{};
   std::strcpy(slider.name, "Blob Birth Size");
   slider.id = 14;

@@ -1,7 +1,7 @@
-#include "params_command.h"
+#include "programs/orbulet/params_command.h"
 
-#include "effect_host.h"
-#include "param_table.h"
+#include "programs/orbulet/effect_host.h"
+#include "programs/orbulet/param_table.h"
 
 namespace cli {
 

@@ -1,4 +1,4 @@
-#include "program_on_path.h"
+#include "programs/orbulet/program_on_path.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "render_command.h"
+#include "programs/orbulet/render_command.h"
 
 #include <algorithm>
 #include <climits>
@@ -7,22 +7,22 @@
 #include <sstream>
 #include <vector>
 
-#include "effect_host.h"
-#include "frame_list.h"
-#include "interrupt_signals.h"
-#include "render_pipeline.h"
-#include "usable_cores.h"
-#include "standalone/image_io/frame_pattern.h"
-#include "standalone/image_io/image_file.h"
-#include "standalone/scene/scene.h"
+#include "programs/orbulet/effect_host.h"
+#include "programs/orbulet/frame_list.h"
+#include "programs/orbulet/interrupt_signals.h"
+#include "programs/orbulet/render_pipeline.h"
+#include "programs/orbulet/usable_cores.h"
+#include "host/image_io/frame_pattern.h"
+#include "host/image_io/image_file.h"
+#include "host/scene/scene.h"
 
 namespace cli {
 namespace {
 
 namespace fs = std::filesystem;
-using standalone::Depth;
-using standalone::FramePattern;
-using standalone::ImageFormat;
+using host::Depth;
+using host::FramePattern;
+using host::ImageFormat;
 
 // ".png, .tif or .tiff"
 std::string ChoiceText(const std::string& list) {
@@ -32,21 +32,21 @@ std::string ChoiceText(const std::string& list) {
 
 const ImageFormat& FrameFormat(const FramePattern& pattern, int frame, Depth depth) {
   const fs::path file = pattern.Format(frame);
-  const ImageFormat* format = standalone::FormatOfPath(file);
+  const ImageFormat* format = host::FormatOfPath(file);
   if (format == nullptr || !format->HoldsFrames(depth)) {
     throw CommandError("--out " + file.string() + ": a render of render.depth " +
-                       std::to_string(standalone::BitDepthOf(depth)) + " is written as " +
-                       ChoiceText(standalone::FrameExtensionsText(depth)));
+                       std::to_string(host::BitDepthOf(depth)) + " is written as " +
+                       ChoiceText(host::FrameExtensionsText(depth)));
   }
   return *format;
 }
 
 void CheckFieldFormat(const FramePattern& pattern, int frame) {
   const fs::path file = pattern.Format(frame);
-  const ImageFormat* format = standalone::FormatOfPath(file);
+  const ImageFormat* format = host::FormatOfPath(file);
   if (format == nullptr || !format->holds_fields) {
     throw CommandError("--dump-field " + file.string() + ": fields are written as " +
-                       ChoiceText(standalone::FieldExtensionsText()));
+                       ChoiceText(host::FieldExtensionsText()));
   }
 }
 
@@ -68,7 +68,7 @@ FramePattern ParsePattern(const std::string& option, const std::string& text) {
 
 // A frame starts at frame x step in the rate's units, which the interface
 // holds in 32 bits.
-void CheckFrameTimes(const std::vector<int>& frames, const standalone::FrameRate& rate) {
+void CheckFrameTimes(const std::vector<int>& frames, const host::FrameRate& rate) {
   const int last = *std::max_element(frames.begin(), frames.end());
   if (static_cast<long long>(last) * rate.step > INT_MAX) {
     throw CommandError("--frames: frame " + std::to_string(last) + " starts at time " +
@@ -78,16 +78,16 @@ void CheckFrameTimes(const std::vector<int>& frames, const standalone::FrameRate
   }
 }
 
-standalone::FrameFileOptions FileOptions(const RenderOptions& options, const ImageFormat& format,
-                                         const standalone::Scene& scene, Depth depth) {
-  standalone::FrameFileOptions file;
+host::FrameFileOptions FileOptions(const RenderOptions& options, const ImageFormat& format,
+                                         const host::Scene& scene, Depth depth) {
+  host::FrameFileOptions file;
   file.alpha = format.default_alpha;
   if (options.alpha) {
     if (*options.alpha != "straight" && *options.alpha != "premultiplied") {
       throw CommandError("--alpha " + *options.alpha + ": expected straight or premultiplied");
     }
-    file.alpha = *options.alpha == "straight" ? standalone::AlphaMode::kStraight
-                                              : standalone::AlphaMode::kPremultiplied;
+    file.alpha = *options.alpha == "straight" ? host::AlphaMode::kStraight
+                                              : host::AlphaMode::kPremultiplied;
     if (!format.AllowsAlpha(file.alpha)) {
       throw CommandError("--alpha " + *options.alpha + ": " + std::string(format.name) +
                          " files hold " + std::string(AlphaModeName(format.default_alpha)) +
@@ -115,8 +115,8 @@ standalone::FrameFileOptions FileOptions(const RenderOptions& options, const Ima
           "8- and 16-bit files keep the layer's encoding");
     }
     try {
-      standalone::CheckColorConversion(file.colorspace, *options.colorspace);
-    } catch (const standalone::ImageFileError& error) {
+      host::CheckColorConversion(file.colorspace, *options.colorspace);
+    } catch (const host::ImageFileError& error) {
       throw CommandError(std::string("--colorspace: ") + error.what());
     }
     file.convert_to = *options.colorspace;
@@ -125,10 +125,10 @@ standalone::FrameFileOptions FileOptions(const RenderOptions& options, const Ima
 }
 
 void CheckContactSheet(const std::string& file) {
-  const ImageFormat* format = standalone::FormatOfPath(file);
+  const ImageFormat* format = host::FormatOfPath(file);
   if (format == nullptr || !format->HoldsFrames(Depth::k8)) {
     throw CommandError("--contact-sheet " + file + ": the sheet is an 8-bit image, written as " +
-                       ChoiceText(standalone::FrameExtensionsText(Depth::k8)));
+                       ChoiceText(host::FrameExtensionsText(Depth::k8)));
   }
 }
 
@@ -191,14 +191,14 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
   if (options.over) over = ParseBackground(*options.over);
 
   EffectHost host(module_path);
-  standalone::Scene scene = LoadScene(options.scene, host.definitions(), options.edits);
+  host::Scene scene = LoadScene(options.scene, host.definitions(), options.edits);
   for (const std::string& warning : scene.warnings) {
     err << "warning: " << warning << "\n";
   }
   RenderPlan plan(out_pattern);
   plan.settings = scene.render;
   plan.settings.path =
-      options.path == "plain" ? standalone::RenderPath::kPlain : standalone::RenderPath::kSmart;
+      options.path == "plain" ? host::RenderPath::kPlain : host::RenderPath::kSmart;
   if (options.region) {
     plan.settings.region = ParseRegion(*options.region, scene.layer.width(), scene.layer.height());
   }

@@ -9,9 +9,9 @@
 #include <ostream>
 #include <string>
 
-#include "effect_api.h"
-#include "standalone/core/pixels/parallel_for.h"
-#include "standalone/scene/scene_edits.h"
+#include "sdk/effect_api.h"
+#include "host/core/pixels/parallel_for.h"
+#include "host/scene/scene_edits.h"
 
 namespace cli {
 
@@ -34,9 +34,9 @@ struct RenderOptions {
   std::optional<std::string> video;
   // Makes the runner of the pixel rows for `threads`: the program's choice
   // (the command passes oneTBB's; tests keep the host core's own).
-  std::function<std::unique_ptr<standalone::ParallelFor>(int threads)> make_runner =
-      &standalone::MakeParallelFor;
-  standalone::SceneEdits edits;           // --set and --size
+  std::function<std::unique_ptr<host::ParallelFor>(int threads)> make_runner =
+      &host::MakeParallelFor;
+  host::SceneEdits edits;           // --set and --size
 };
 
 // Everything the options say is checked before the first frame renders, so

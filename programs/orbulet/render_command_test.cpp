@@ -3,7 +3,7 @@
 // refusals, write failures, inputs that change per frame and the ffmpeg
 // paths. The signal and GNU parallel paths run the real program (see
 // tests/scripts/).
-#include "render_command.h"
+#include "programs/orbulet/render_command.h"
 
 #include <OpenImageIO/imagebuf.h>
 #include <OpenImageIO/imagebufalgo.h>
@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "effect_host.h"
-#include "standalone/core/host/session.h"
-#include "standalone/image_io/image_file.h"
-#include "standalone/scene/scene.h"
-#include "video_encoder.h"
-#include "standalone/testing/scratch_dir.h"
+#include "programs/orbulet/effect_host.h"
+#include "host/core/session/session.h"
+#include "host/image_io/image_file.h"
+#include "host/scene/scene.h"
+#include "programs/orbulet/video_encoder.h"
+#include "host/testing/scratch_dir.h"
 
 namespace cli {
 namespace {
@@ -91,7 +91,7 @@ std::vector<float> ReadFloats(const fs::path& file, bool unassociated) {
 bool HaveFfmpeg() { return std::system("ffmpeg -version >/dev/null 2>&1") == 0; }
 
 TEST(RenderCommand, FilesAreTheSameWhateverTheJobsAndTheOrder) {
-  const fs::path dir = standalone::testing::ScratchDir();
+  const fs::path dir = host::testing::ScratchDir();
   const fs::path scene = WriteScene(dir, Scene(R"({"color": "#3080C0"})", 8));
   const struct {
     const char* folder;
@@ -122,7 +122,7 @@ TEST(RenderCommand, FilesAreTheSameWhateverTheJobsAndTheOrder) {
 // the layer's encoding, and compositing them as premultiplied gives what
 // --over gives.
 TEST(RenderCommand, ExrFramesArePremultipliedTaggedAndCompositeLikeOver) {
-  const fs::path dir = standalone::testing::ScratchDir();
+  const fs::path dir = host::testing::ScratchDir();
   const fs::path scene = WriteScene(dir, Scene(R"({"color": "#D04020"})", 32));
   ASSERT_EQ(Render(Options(scene, "30", dir / "default_#.exr")).status, 0);
   RenderOptions straight = Options(scene, "30", dir / "straight_#.exr");
@@ -161,7 +161,7 @@ TEST(RenderCommand, ExrFramesArePremultipliedTaggedAndCompositeLikeOver) {
 }
 
 TEST(RenderCommand, FloatFilesConvertToLinearWhenAsked) {
-  const fs::path dir = standalone::testing::ScratchDir();
+  const fs::path dir = host::testing::ScratchDir();
   const fs::path scene = WriteScene(dir, Scene(R"({"color": "#D04020"})", 32));
   RenderOptions straight = Options(scene, "30", dir / "srgb_#.exr");
   straight.alpha = "straight";
@@ -186,7 +186,7 @@ TEST(RenderCommand, FloatFilesConvertToLinearWhenAsked) {
 }
 
 TEST(RenderCommand, RefusesWhatCannotBeWrittenBeforeRendering) {
-  const fs::path dir = standalone::testing::ScratchDir();
+  const fs::path dir = host::testing::ScratchDir();
   const fs::path scene8 = WriteScene(dir, Scene(R"({"color": "#3080C0"})", 8), "eight.json");
   const fs::path slow_rate =
       WriteScene(dir, R"({"width": 8, "height": 8, "fps": "30000/1001"})", "ntsc.json");
@@ -227,7 +227,7 @@ TEST(RenderCommand, RefusesWhatCannotBeWrittenBeforeRendering) {
 }
 
 TEST(RenderCommand, AFailedWriteEndsTheRenderWithTheReason) {
-  const fs::path dir = standalone::testing::ScratchDir();
+  const fs::path dir = host::testing::ScratchDir();
   const fs::path scene = WriteScene(dir, Scene(R"({"color": "#3080C0"})", 8));
   std::ofstream(dir / "not_a_folder") << "x";
   const RunResult run = Render(Options(scene, "0-3", dir / "not_a_folder" / "f_#.png"));
@@ -238,15 +238,15 @@ TEST(RenderCommand, AFailedWriteEndsTheRenderWithTheReason) {
 
 // A pixel-exact solid layer per frame, so each frame's input shows.
 void WriteSolid(const fs::path& file, PF_Pixel8 color) {
-  standalone::OwnedWorld layer = standalone::OwnedWorld::Make(48, 36, standalone::Depth::k8);
+  host::OwnedWorld layer = host::OwnedWorld::Make(48, 36, host::Depth::k8);
   for (A_long y = 0; y < 36; ++y) {
     for (A_long x = 0; x < 48; ++x) layer.Pixel8(x, y) = color;
   }
-  standalone::WriteFrameFile(file, layer);
+  host::WriteFrameFile(file, layer);
 }
 
 TEST(RenderCommand, ImageSequenceInputsAreFrameMatched) {
-  const fs::path dir = standalone::testing::ScratchDir();
+  const fs::path dir = host::testing::ScratchDir();
   WriteSolid(dir / "in.0030.png", {255, 200, 40, 40});
   WriteSolid(dir / "in.0031.png", {255, 40, 200, 40});
   WriteSolid(dir / "in.0032.png", {255, 40, 40, 200});
@@ -268,7 +268,7 @@ TEST(RenderCommand, ImageSequenceInputsAreFrameMatched) {
 
 TEST(RenderCommand, VideoInputsSheetsAndVideosGoThroughFfmpeg) {
   if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed (scripts/setup installs it)";
-  const fs::path dir = standalone::testing::ScratchDir();
+  const fs::path dir = host::testing::ScratchDir();
   for (int frame = 0; frame < 3; ++frame) {
     WriteSolid(dir / ("in." + std::to_string(frame) + ".png"),
                {255, static_cast<A_u_char>(60 * frame), 90, 160});
@@ -293,16 +293,16 @@ TEST(RenderCommand, VideoInputsSheetsAndVideosGoThroughFfmpeg) {
       (dir / "out.mp4").string() + " > " + (dir / "count.txt").string();
   ASSERT_EQ(std::system(count.c_str()), 0);
   EXPECT_EQ(Contents(dir / "count.txt"), "3\n");
-  const standalone::OwnedWorld sheet = standalone::ReadImageFile(dir / "sheet.png");
+  const host::OwnedWorld sheet = host::ReadImageFile(dir / "sheet.png");
   EXPECT_GT(sheet.width(), 2 * 48);  // two columns of three tiles
 }
 
 TEST(RenderCommand, AMissingFfmpegIsSaidSo) {
-  const fs::path dir = standalone::testing::ScratchDir();
+  const fs::path dir = host::testing::ScratchDir();
   try {
     VideoEncoder encoder(dir / "out.mp4", 8, 8, {30, 1}, 1, 1, "orbulet-test-no-such-ffmpeg");
     ADD_FAILURE() << "started";
-  } catch (const standalone::ChildProcessError& error) {
+  } catch (const host::ChildProcessError& error) {
     EXPECT_NE(std::string(error.what()).find("is not installed"), std::string::npos)
         << error.what();
   }
@@ -313,22 +313,22 @@ TEST(RenderCommand, AMissingFfmpegIsSaidSo) {
 // suite given back and every temporary world disposed.
 TEST(RenderCommand, CancelledFramesBalanceTheirSuites) {
   EffectHost host(ORBULET_MODULE_PATH);
-  const fs::path dir = standalone::testing::ScratchDir();
-  const standalone::Scene scene = standalone::LoadScene(
+  const fs::path dir = host::testing::ScratchDir();
+  const host::Scene scene = host::LoadScene(
       WriteScene(dir, Scene(R"({"color": "#3080C0"})", 8)), host.definitions());
-  standalone::ApplyScene(scene, host.session());
+  host::ApplyScene(scene, host.session());
   host.session().SetRecording(true);  // for the suite counts
   for (const int cancel_at : {1, 3, 6}) {
-    standalone::RenderSettings settings = scene.render;
+    host::RenderSettings settings = scene.render;
     int calls = 0;
     settings.on_progress = [&](A_long, A_long) {
       return ++calls >= cancel_at ? PF_Interrupt_CANCEL : PF_Err_NONE;
     };
-    const standalone::FrameResult result = host.session().RenderFrame(30, settings);
+    const host::FrameResult result = host.session().RenderFrame(30, settings);
     SCOPED_TRACE(cancel_at);
     EXPECT_EQ(result.error, PF_Interrupt_CANCEL);
     EXPECT_EQ(calls, cancel_at);  // no progress call after the cancel
-    EXPECT_TRUE(standalone::Balanced(result.suites));
+    EXPECT_TRUE(host::Balanced(result.suites));
     EXPECT_EQ(result.leaked_worlds, 0);
   }
 }

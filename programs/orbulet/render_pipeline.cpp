@@ -1,4 +1,4 @@
-#include "render_pipeline.h"
+#include "programs/orbulet/render_pipeline.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,20 +7,20 @@
 #include <mutex>
 #include <thread>
 
-#include "atomic_file.h"
-#include "contact_sheet.h"
-#include "effect_host.h"
-#include "interrupt_signals.h"
-#include "standalone/core/host/field_world.h"
-#include "standalone/core/host/pixel_convert.h"
-#include "video_encoder.h"
+#include "programs/orbulet/atomic_file.h"
+#include "programs/orbulet/contact_sheet.h"
+#include "programs/orbulet/effect_host.h"
+#include "programs/orbulet/interrupt_signals.h"
+#include "host/core/session/field_world.h"
+#include "host/core/session/pixel_convert.h"
+#include "programs/orbulet/video_encoder.h"
 
 namespace cli {
 namespace {
 
 namespace fs = std::filesystem;
-using standalone::Depth;
-using standalone::OwnedWorld;
+using host::Depth;
+using host::OwnedWorld;
 using Clock = std::chrono::steady_clock;
 
 double MsBetween(Clock::time_point a, Clock::time_point b) {
@@ -28,10 +28,10 @@ double MsBetween(Clock::time_point a, Clock::time_point b) {
 }
 
 // The layer a background of "input" shows: as the render sees it.
-OwnedWorld LayerAsRendered(const OwnedWorld& layer, const standalone::RenderSettings& settings) {
-  OwnedWorld scaled = standalone::Downsample(layer, settings.downsample_x, settings.downsample_y);
+OwnedWorld LayerAsRendered(const OwnedWorld& layer, const host::RenderSettings& settings) {
+  OwnedWorld scaled = host::Downsample(layer, settings.downsample_x, settings.downsample_y);
   return scaled.depth() == settings.depth ? std::move(scaled)
-                                          : standalone::ConvertDepth(scaled, settings.depth);
+                                          : host::ConvertDepth(scaled, settings.depth);
 }
 
 class Pipeline {
@@ -63,7 +63,7 @@ class Pipeline {
 
  private:
   void Prepare() {
-    const standalone::Scene& scene = *plan_.scene;
+    const host::Scene& scene = *plan_.scene;
     // One session for every worker, unless the layer changes per frame:
     // a session's layer must stay put while it renders, so then each
     // worker has its own.
@@ -77,8 +77,8 @@ class Pipeline {
         shared_host_->session().PrepareInputFor(plan_.settings, *plan_.preparation);
       }
     }
-    frame_width_ = standalone::DownsampledSize(scene.layer.width(), plan_.settings.downsample_x);
-    frame_height_ = standalone::DownsampledSize(scene.layer.height(), plan_.settings.downsample_y);
+    frame_width_ = host::DownsampledSize(scene.layer.width(), plan_.settings.downsample_x);
+    frame_height_ = host::DownsampledSize(scene.layer.height(), plan_.settings.downsample_y);
     if (plan_.over && !plan_.over->input) {
       background_ =
           SolidBackground(plan_.over->color, frame_width_, frame_height_, plan_.settings.depth);
@@ -96,8 +96,8 @@ class Pipeline {
     }
   }
 
-  void Configure(standalone::Session& session) const {
-    standalone::ApplyScene(*plan_.scene, session);
+  void Configure(host::Session& session) const {
+    host::ApplyScene(*plan_.scene, session);
     if (plan_.parallel) session.SetParallelFor(plan_.parallel);
   }
 
@@ -119,7 +119,7 @@ class Pipeline {
         own_host = std::make_unique<EffectHost>(plan_.module_path);
         Configure(own_host->session());
       }
-      standalone::Session& session = own_host ? own_host->session() : shared_host_->session();
+      host::Session& session = own_host ? own_host->session() : shared_host_->session();
       while (!Stopping()) {
         const std::size_t index = next_.fetch_add(1);
         if (index >= plan_.frames.size()) break;
@@ -132,7 +132,7 @@ class Pipeline {
     }
   }
 
-  void RenderOne(int slot, std::size_t index, standalone::Session& session) {
+  void RenderOne(int slot, std::size_t index, host::Session& session) {
     const int frame = plan_.frames[index];
     std::optional<OwnedWorld> frame_background;
     if (plan_.layer_of_frame) {
@@ -142,7 +142,7 @@ class Pipeline {
       }
       session.SetInputLayer(std::move(layer));
     }
-    standalone::RenderSettings settings = plan_.settings;
+    host::RenderSettings settings = plan_.settings;
     settings.keep_output = false;  // only the frame is written
     settings.on_progress = [&](A_long current, A_long total) -> PF_Err {
       display_.FrameProgress(slot, frame,
@@ -151,8 +151,8 @@ class Pipeline {
     };
     display_.FrameProgress(slot, frame, 0.0);
     const Clock::time_point start = Clock::now();
-    const standalone::FrameResult result =
-        session.RenderFrame(standalone::TimeOfFrame(frame, settings.rate), settings);
+    const host::FrameResult result =
+        session.RenderFrame(host::TimeOfFrame(frame, settings.rate), settings);
     const Clock::time_point rendered = Clock::now();
     if (result.error == PF_Interrupt_CANCEL && Stopping()) {
       return;  // ended through the module's cancel path: no file
@@ -169,17 +169,17 @@ class Pipeline {
     const OwnedWorld& picture = background ? composed : result.frame;
     const fs::path file = plan_.out.Format(frame);
     MakeParentFolder(file);
-    WriteFileAtomically(file, standalone::EncodeFrame(picture, *plan_.out_format,
+    WriteFileAtomically(file, host::EncodeFrame(picture, *plan_.out_format,
                                                       plan_.file_options, file.string()));
     std::string line = "frame " + std::to_string(frame) + ": " + file.string();
     if (plan_.field) {
       const fs::path field_file = plan_.field->Format(frame);
-      if (const OwnedWorld* field = standalone::FieldWorldOf(result)) {
+      if (const OwnedWorld* field = host::FieldWorldOf(result)) {
         MakeParentFolder(field_file);
         WriteFileAtomically(
             field_file,
-            standalone::EncodeField(standalone::ReadField(*field),
-                                    *standalone::FormatOfPath(field_file), field_file.string()));
+            host::EncodeField(host::ReadField(*field),
+                                    *host::FormatOfPath(field_file), field_file.string()));
         line += ", field " + field_file.string();
       } else {
         line += " (made no field buffer; " + field_file.string() + " not written)";
@@ -206,11 +206,11 @@ class Pipeline {
     if (Stopping()) return;
     if (sheet_) {
       const OwnedWorld sheet = sheet_->Compose();
-      const standalone::ImageFormat* format = standalone::FormatOfPath(*plan_.contact_sheet);
+      const host::ImageFormat* format = host::FormatOfPath(*plan_.contact_sheet);
       MakeParentFolder(*plan_.contact_sheet);
       WriteFileAtomically(
           *plan_.contact_sheet,
-          standalone::EncodeFrame(sheet, *format, {}, plan_.contact_sheet->string()));
+          host::EncodeFrame(sheet, *format, {}, plan_.contact_sheet->string()));
       display_.FrameDone("contact sheet: " + plan_.contact_sheet->string());
     }
     if (video_) {

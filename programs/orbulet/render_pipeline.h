@@ -16,40 +16,40 @@
 #include <utility>
 #include <vector>
 
-#include "frame_background.h"
-#include "progress_display.h"
-#include "standalone/core/host/render_settings.h"
-#include "standalone/core/pixels/parallel_for.h"
-#include "standalone/image_io/frame_pattern.h"
-#include "standalone/image_io/image_file.h"
-#include "standalone/scene/scene.h"
-#include "timing_report.h"
+#include "programs/orbulet/frame_background.h"
+#include "programs/orbulet/progress_display.h"
+#include "host/core/session/render_settings.h"
+#include "host/core/pixels/parallel_for.h"
+#include "host/image_io/frame_pattern.h"
+#include "host/image_io/image_file.h"
+#include "host/scene/scene.h"
+#include "programs/orbulet/timing_report.h"
 
 namespace cli {
 
 struct RenderPlan {
-  explicit RenderPlan(standalone::FramePattern out_pattern) : out(std::move(out_pattern)) {}
+  explicit RenderPlan(host::FramePattern out_pattern) : out(std::move(out_pattern)) {}
 
   std::string module_path;
-  const standalone::Scene* scene = nullptr;
-  standalone::RenderSettings settings;
+  const host::Scene* scene = nullptr;
+  host::RenderSettings settings;
   std::vector<int> frames;  // in the order to hand them out
-  standalone::FramePattern out;
-  const standalone::ImageFormat* out_format = nullptr;
-  standalone::FrameFileOptions file_options;
-  std::optional<standalone::FramePattern> field;
+  host::FramePattern out;
+  const host::ImageFormat* out_format = nullptr;
+  host::FrameFileOptions file_options;
+  std::optional<host::FramePattern> field;
   std::optional<BackgroundChoice> over;
   std::optional<std::filesystem::path> contact_sheet;
   std::optional<std::filesystem::path> video;
   int jobs = 1;
-  std::shared_ptr<const standalone::ParallelFor> parallel;
+  std::shared_ptr<const host::ParallelFor> parallel;
   // Every thread, for preparing the layer before the workers start (null:
   // each session prepares it on first use).
-  std::shared_ptr<const standalone::ParallelFor> preparation;
+  std::shared_ptr<const host::ParallelFor> preparation;
   ProgressStyle progress = ProgressStyle::kLines;
   // The layer of each frame when it changes over time (an image sequence, a
   // video); null: the scene's layer for every frame. Called from workers.
-  std::function<standalone::OwnedWorld(int frame)> layer_of_frame;
+  std::function<host::OwnedWorld(int frame)> layer_of_frame;
 };
 
 struct RenderOutcome {

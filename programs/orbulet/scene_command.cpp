@@ -1,10 +1,10 @@
-#include "scene_command.h"
+#include "programs/orbulet/scene_command.h"
 
-#include "demo_scene.h"
-#include "effect_host.h"
-#include "standalone/scene/scene_edits.h"
-#include "standalone/scene/scene_error.h"
-#include "standalone/scene/scene_template.h"
+#include "programs/orbulet/demo_scene.h"
+#include "programs/orbulet/effect_host.h"
+#include "host/scene/scene_edits.h"
+#include "host/scene/scene_error.h"
+#include "host/scene/scene_template.h"
 
 namespace cli {
 
@@ -17,14 +17,14 @@ int RunSceneTemplate(const std::string& module_path, const std::optional<std::st
     // The size's checks and message are those of render --size.
     nlohmann::json sized = nlohmann::json::object();
     try {
-      standalone::ApplySceneEdits(sized, {{}, size}, host.definitions());
-    } catch (const standalone::SceneError& error) {
+      host::ApplySceneEdits(sized, {{}, size}, host.definitions());
+    } catch (const host::SceneError& error) {
       throw CommandError(error.what());
     }
     width = sized["width"].get<long long>();
     height = sized["height"].get<long long>();
   }
-  out << standalone::SceneTemplate(host.definitions(), width, height).dump(2) << "\n";
+  out << host::SceneTemplate(host.definitions(), width, height).dump(2) << "\n";
   return 0;
 }
 

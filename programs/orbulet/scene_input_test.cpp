@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "effect_host.h"
-#include "param_table.h"
-#include "standalone/scene/scene.h"
-#include "standalone/testing/scratch_dir.h"
+#include "programs/orbulet/effect_host.h"
+#include "programs/orbulet/param_table.h"
+#include "host/scene/scene.h"
+#include "host/testing/scratch_dir.h"
 
 namespace cli {
 namespace {
@@ -21,7 +21,7 @@ using nlohmann::json;
 class SceneInput : public ::testing::Test {
  protected:
   SceneInput()
-      : dir_(standalone::testing::ScratchDir()) {}
+      : dir_(host::testing::ScratchDir()) {}
 
   static json Solid(json extra) {
     json document = {{"width", 64}, {"height", 32}, {"input", {{"color", "#204060"}}}};
@@ -29,15 +29,15 @@ class SceneInput : public ::testing::Test {
     return document;
   }
 
-  standalone::Scene Load(const json& document) {
+  host::Scene Load(const json& document) {
     std::ofstream(dir_ / "scene.json") << document.dump();
-    return standalone::LoadScene(dir_ / "scene.json", host_.definitions());
+    return host::LoadScene(dir_ / "scene.json", host_.definitions());
   }
 
   std::string Refusal(const json& document) {
     try {
       Load(document);
-    } catch (const standalone::SceneError& error) {
+    } catch (const host::SceneError& error) {
       return error.what();
     }
     return "(accepted)";
@@ -142,9 +142,9 @@ TEST_F(SceneInput, SceneFilesThatAreNoFilesAreNamed) {
   };
   for (const auto& c : cases) {
     try {
-      standalone::LoadScene(c.file, host_.definitions());
+      host::LoadScene(c.file, host_.definitions());
       ADD_FAILURE() << "accepted " << c.file;
-    } catch (const standalone::SceneError& error) {
+    } catch (const host::SceneError& error) {
       EXPECT_EQ(std::string(error.what()), c.file.string() + ": " + c.message);
     }
   }
@@ -172,7 +172,7 @@ TEST_F(SceneInput, ClampedValuesAreReported) {
 
 TEST_F(SceneInput, PercentSlidersTakeAPercentString) {
   const PF_ParamIndex influence = *host_.definitions().IndexOf("Blob Influence");
-  const standalone::Scene scene = Load(Solid({{"params", {{"Blob Influence", "50%"}}}}));
+  const host::Scene scene = Load(Solid({{"params", {{"Blob Influence", "50%"}}}}));
   ASSERT_EQ(scene.params.size(), 1u);
   EXPECT_EQ(scene.params[0].index, influence);
   EXPECT_DOUBLE_EQ(scene.params[0].keys[0].value.x, 0.5);

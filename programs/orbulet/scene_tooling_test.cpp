@@ -8,14 +8,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "check_command.h"
-#include "demo_command.h"
-#include "program_on_path.h"
-#include "effect_host.h"
-#include "scene_command.h"
-#include "standalone/core/host/fixed_point.h"
-#include "standalone/scene/scene.h"
-#include "standalone/testing/scratch_dir.h"
+#include "programs/orbulet/check_command.h"
+#include "programs/orbulet/demo_command.h"
+#include "programs/orbulet/program_on_path.h"
+#include "programs/orbulet/effect_host.h"
+#include "programs/orbulet/scene_command.h"
+#include "host/core/session/fixed_point.h"
+#include "host/scene/scene.h"
+#include "host/testing/scratch_dir.h"
 
 namespace cli {
 namespace {
@@ -29,18 +29,18 @@ fs::path WriteFile(const fs::path& file, const std::string& text) {
 }
 
 TEST(SceneTooling, SetOverridesParametersAndSettings) {
-  const fs::path dir = standalone::testing::ScratchDir();
+  const fs::path dir = host::testing::ScratchDir();
   const fs::path file = WriteFile(dir / "scene.json", R"({"width": 40, "height": 20,
       "params": {"Birth Rate": 1, "Animation": "Jet"}, "render": {"depth": 8}})");
   EffectHost host(ORBULET_MODULE_PATH);
-  const standalone::ParamDefinitions& defs = host.definitions();
-  const standalone::Scene scene = standalone::LoadScene(
+  const host::ParamDefinitions& defs = host.definitions();
+  const host::Scene scene = host::LoadScene(
       file, defs,
       {{"Birth Rate=3", "Animation=Vortex", "params.Producer=[10, 5]", "Blob Influence=50%",
         "render.depth=16", "render.quality=draft", "fps=30000/1001"},
        std::nullopt});
-  const auto value = [&](const char* name) -> const standalone::ParamValue& {
-    for (const standalone::ParamSetting& setting : scene.params) {
+  const auto value = [&](const char* name) -> const host::ParamValue& {
+    for (const host::ParamSetting& setting : scene.params) {
       if (setting.index == *defs.IndexOf(name)) return setting.keys.front().value;
     }
     throw std::runtime_error(std::string("not set: ") + name);
@@ -50,7 +50,7 @@ TEST(SceneTooling, SetOverridesParametersAndSettings) {
   EXPECT_EQ(value("Producer").x, 10);
   EXPECT_EQ(value("Producer").y, 5);
   EXPECT_EQ(value("Blob Influence").x, 0.5);
-  EXPECT_EQ(scene.render.depth, standalone::Depth::k16);
+  EXPECT_EQ(scene.render.depth, host::Depth::k16);
   EXPECT_EQ(scene.render.quality, PF_Quality_LO);
   EXPECT_EQ(scene.render.rate.scale, 30000u);
 
@@ -67,9 +67,9 @@ TEST(SceneTooling, SetOverridesParametersAndSettings) {
   };
   for (const auto& c : refused) {
     try {
-      standalone::LoadScene(file, defs, {c.sets, std::nullopt});
+      host::LoadScene(file, defs, {c.sets, std::nullopt});
       ADD_FAILURE() << "accepted " << c.sets.front();
-    } catch (const standalone::SceneError& error) {
+    } catch (const host::SceneError& error) {
       EXPECT_EQ(std::string(error.what()).rfind(file.string() + ": ", 0), 0u) << error.what();
       EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
     }
@@ -77,21 +77,21 @@ TEST(SceneTooling, SetOverridesParametersAndSettings) {
 }
 
 TEST(SceneTooling, SizeScalesTheLayerAndItsPoints) {
-  const fs::path dir = standalone::testing::ScratchDir();
+  const fs::path dir = host::testing::ScratchDir();
   const fs::path file = WriteFile(dir / "scene.json", R"({"width": 100, "height": 50,
       "input": {"color": "#FF0000"},
       "params": {"Producer": [[0, [50, 25]], [1, [10, 40]]], "Light Position": [20, 5]}})");
   EffectHost host(ORBULET_MODULE_PATH);
-  const standalone::ParamDefinitions& defs = host.definitions();
+  const host::ParamDefinitions& defs = host.definitions();
   for (const char* size : {"300x100", "300\u00d7100"}) {
-    const standalone::Scene scene = standalone::LoadScene(file, defs, {{}, size});
+    const host::Scene scene = host::LoadScene(file, defs, {{}, size});
     EXPECT_EQ(scene.layer.width(), 300);
     EXPECT_EQ(scene.layer.height(), 100);
     EXPECT_EQ(scene.layer.Pixel8(299, 99).red, 255);
     ASSERT_EQ(scene.params.size(), 2u);
-    for (const standalone::ParamSetting& setting : scene.params) {
+    for (const host::ParamSetting& setting : scene.params) {
       const bool producer = setting.index == *defs.IndexOf("Producer");
-      const standalone::ParamValue& last = setting.keys.back().value;
+      const host::ParamValue& last = setting.keys.back().value;
       EXPECT_EQ(last.x, producer ? 30 : 60) << size;
       EXPECT_EQ(last.y, producer ? 80 : 10) << size;
     }
@@ -102,9 +102,9 @@ TEST(SceneTooling, SizeScalesTheLayerAndItsPoints) {
         std::tuple{file, "40000x10", "from 1 to 30000"},
         std::tuple{image, "300x100", "--size is for solid and transparent layers"}}) {
     try {
-      standalone::LoadScene(path, defs, {{}, size});
+      host::LoadScene(path, defs, {{}, size});
       ADD_FAILURE() << "accepted " << size;
-    } catch (const standalone::SceneError& error) {
+    } catch (const host::SceneError& error) {
       EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();
     }
   }
@@ -118,25 +118,25 @@ TEST(SceneTooling, TemplateHoldsEveryDefault) {
   EXPECT_EQ(document["params"]["Blob Birth Size"], 0.15);
   EXPECT_EQ(document["params"]["Animation"], "Explosive");
   EXPECT_EQ(document["params"]["Producer"], json({100, 50}));
-  const standalone::Scene scene =
-      standalone::ParseScene(document, ORBULET_SOURCE_DIR, host.definitions());
+  const host::Scene scene =
+      host::ParseScene(document, ORBULET_SOURCE_DIR, host.definitions());
   EXPECT_TRUE(scene.warnings.empty());
 
   // Every settable parameter is there, and setting it changes nothing.
-  standalone::Session& session = host.session();
+  host::Session& session = host.session();
   session.SetInputLayer(scene.layer.Clone());
-  const standalone::ParamStore& store = session.params();
+  const host::ParamStore& store = session.params();
   EXPECT_EQ(scene.params.size(), 28u);  // 33 less the input layer and two groups' starts and ends
-  std::vector<standalone::ParamValue> defaults;
-  for (const standalone::ParamSetting& setting : scene.params) {
+  std::vector<host::ParamValue> defaults;
+  for (const host::ParamSetting& setting : scene.params) {
     defaults.push_back(store.ValueAt(setting.index, 0.0, 200, 100));
   }
   ApplyScene(scene, session);
   for (std::size_t i = 0; i < scene.params.size(); ++i) {
     const PF_ParamIndex index = scene.params[i].index;
-    const standalone::ParamValue value = store.ValueAt(index, 0.0, 200, 100);
+    const host::ParamValue value = store.ValueAt(index, 0.0, 200, 100);
     const char* name = host.definitions().at(index).name;
-    EXPECT_EQ(standalone::ToFixed(value.x), standalone::ToFixed(defaults[i].x)) << name;
+    EXPECT_EQ(host::ToFixed(value.x), host::ToFixed(defaults[i].x)) << name;
     EXPECT_EQ(value.y, defaults[i].y) << name;
     EXPECT_EQ(value.color.red, defaults[i].color.red) << name;
     EXPECT_EQ(value.color.alpha, defaults[i].color.alpha) << name;
@@ -144,7 +144,7 @@ TEST(SceneTooling, TemplateHoldsEveryDefault) {
 }
 
 TEST(SceneTooling, CheckListsEveryProblem) {
-  const fs::path dir = standalone::testing::ScratchDir();
+  const fs::path dir = host::testing::ScratchDir();
   const fs::path file = WriteFile(dir / "scene.json", R"({"width": 40, "height": 20, "colour": 1,
       "fps": 0,
       "params": {"Velocity": "fast", "Animation": "Spin", "Birth Rate": 2, "Blob Influence": 5},
@@ -182,7 +182,7 @@ TEST(SceneTooling, CheckListsEveryProblem) {
 }
 
 TEST(SceneTooling, DemoWritesFramesSheetAndVideo) {
-  const fs::path dir = standalone::testing::ScratchDir() / "demo";
+  const fs::path dir = host::testing::ScratchDir() / "demo";
   std::ostringstream out;
   std::ostringstream err;
   ASSERT_EQ(RunDemo(ORBULET_MODULE_PATH, dir, out, err, 7), 0) << err.str();

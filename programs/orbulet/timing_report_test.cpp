@@ -1,4 +1,4 @@
-#include "timing_report.h"
+#include "programs/orbulet/timing_report.h"
 
 #include <gtest/gtest.h>
 

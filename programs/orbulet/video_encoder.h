@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "standalone/core/host/render_settings.h"
-#include "interrupt_signals.h"
-#include "standalone/image_io/child_process.h"
+#include "host/core/session/render_settings.h"
+#include "programs/orbulet/interrupt_signals.h"
+#include "host/image_io/child_process.h"
 
 namespace cli {
 
@@ -26,7 +26,7 @@ class VideoEncoder {
   // after the next one in order may wait here before Add blocks, so that a
   // slow frame holds a bounded amount of memory. Throws ChildProcessError.
   VideoEncoder(const std::filesystem::path& file, A_long width, A_long height,
-               standalone::FrameRate rate, std::size_t frame_count, std::size_t window,
+               host::FrameRate rate, std::size_t frame_count, std::size_t window,
                const std::string& program = "ffmpeg");
   ~VideoEncoder();  // abandons an unfinished video
   VideoEncoder(const VideoEncoder&) = delete;
@@ -48,7 +48,7 @@ class VideoEncoder {
   std::size_t window_;
   // A second Ctrl-C removes the unfinished video too.
   TemporaryFileSlot temporary_slot_;
-  std::unique_ptr<standalone::ChildProcess> ffmpeg_;
+  std::unique_ptr<host::ChildProcess> ffmpeg_;
   std::mutex mutex_;
   std::condition_variable moved_;
   std::map<std::size_t, std::vector<std::uint8_t>> waiting_;
@@ -59,6 +59,6 @@ class VideoEncoder {
 };
 
 // The frame as RGBA bytes, composited over black.
-std::vector<std::uint8_t> VideoFrameBytes(const standalone::OwnedWorld& frame);
+std::vector<std::uint8_t> VideoFrameBytes(const host::OwnedWorld& frame);
 
 }  // namespace cli

@@ -1,4 +1,4 @@
-#include "frame_file.h"
+#include "programs/windows_test_host/frame_file.h"
 
 #include <cstdint>
 #include <cstring>
@@ -10,8 +10,8 @@ namespace test_host {
 namespace {
 
 namespace fs = std::filesystem;
-using standalone::Depth;
-using standalone::OwnedWorld;
+using host::Depth;
+using host::OwnedWorld;
 
 constexpr int kMax8 = 255;
 constexpr int kMax16 = 32768;  // a 16-bit world's full intensity

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "standalone/core/host/owned_world.h"
+#include "host/core/session/owned_world.h"
 
 namespace test_host {
 
@@ -18,14 +18,14 @@ class FrameFileError : public std::runtime_error {
 
 // The file the frame is written to for `base` (a path without extension):
 // base.pam, or base.pfm (with base_alpha.pfm beside it) for float.
-std::filesystem::path FrameFilePath(const std::filesystem::path& base, standalone::Depth depth);
+std::filesystem::path FrameFilePath(const std::filesystem::path& base, host::Depth depth);
 
 // Writes the frame; returns the path of its (first) file. Throws
 // FrameFileError when a file cannot be written.
-std::filesystem::path WriteFrame(const std::filesystem::path& base, const standalone::OwnedWorld& frame);
+std::filesystem::path WriteFrame(const std::filesystem::path& base, const host::OwnedWorld& frame);
 
 // Reads what WriteFrame wrote for a frame of this depth. Throws
 // FrameFileError for a missing or malformed file.
-standalone::OwnedWorld ReadFrame(const std::filesystem::path& base, standalone::Depth depth);
+host::OwnedWorld ReadFrame(const std::filesystem::path& base, host::Depth depth);
 
 }  // namespace test_host

@@ -1,4 +1,4 @@
-#include "frame_file.h"
+#include "programs/windows_test_host/frame_file.h"
 
 #include <gtest/gtest.h>
 
@@ -7,19 +7,19 @@
 #include <limits>
 #include <string>
 
-#include "standalone/testing/scratch_dir.h"
+#include "host/testing/scratch_dir.h"
 
 namespace test_host {
 namespace {
 
 namespace fs = std::filesystem;
-using standalone::Depth;
-using standalone::OwnedWorld;
+using host::Depth;
+using host::OwnedWorld;
 
 class FrameFileTest : public ::testing::Test {
  protected:
   FrameFileTest()
-      : dir_(standalone::testing::ScratchDir()) {}
+      : dir_(host::testing::ScratchDir()) {}
   ~FrameFileTest() override { fs::remove_all(dir_); }
   fs::path dir_;
 };
@@ -51,7 +51,7 @@ OwnedWorld Pattern(Depth depth) {
 
 bool SameBits(const OwnedWorld& a, const OwnedWorld& b) {
   if (a.width() != b.width() || a.height() != b.height() || a.depth() != b.depth()) return false;
-  const std::size_t row = static_cast<std::size_t>(a.width()) * standalone::BytesPerPixel(a.depth());
+  const std::size_t row = static_cast<std::size_t>(a.width()) * host::BytesPerPixel(a.depth());
   for (A_long y = 0; y < a.height(); ++y) {
     const auto* ra = static_cast<const char*>(a.world().data) + y * a.rowbytes();
     const auto* rb = static_cast<const char*>(b.world().data) + y * b.rowbytes();
@@ -63,10 +63,10 @@ bool SameBits(const OwnedWorld& a, const OwnedWorld& b) {
 TEST_F(FrameFileTest, EveryDepthReadsBackBitForBit) {
   for (const Depth depth : {Depth::k8, Depth::k16, Depth::kFloat}) {
     const OwnedWorld frame = Pattern(depth);
-    const fs::path base = dir_ / ("frame_" + std::to_string(standalone::BitDepthOf(depth)));
+    const fs::path base = dir_ / ("frame_" + std::to_string(host::BitDepthOf(depth)));
     const fs::path written = WriteFrame(base, frame);
     EXPECT_EQ(written, FrameFilePath(base, depth));
-    EXPECT_TRUE(SameBits(ReadFrame(base, depth), frame)) << "depth " << standalone::BitDepthOf(depth);
+    EXPECT_TRUE(SameBits(ReadFrame(base, depth), frame)) << "depth " << host::BitDepthOf(depth);
   }
 }
 

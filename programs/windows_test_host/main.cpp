@@ -22,15 +22,15 @@
 #include <string>
 #include <vector>
 
-#include "frame_file.h"
-#include "module_resource.h"
-#include "pipl_properties.h"
-#include "render_names.h"
-#include "setup_report.h"
-#include "standalone/core/composition/composition.h"
-#include "standalone/core/host/module_loader.h"
-#include "standalone/core/host/session.h"
-#include "standalone/flat_scene/flat_scene.h"
+#include "programs/windows_test_host/frame_file.h"
+#include "programs/windows_test_host/module_resource.h"
+#include "programs/windows_test_host/pipl_properties.h"
+#include "programs/windows_test_host/render_names.h"
+#include "programs/windows_test_host/setup_report.h"
+#include "host/core/composition/composition.h"
+#include "host/core/session/module_loader.h"
+#include "host/core/session/session.h"
+#include "host/flat_scene/flat_scene.h"
 
 namespace {
 
@@ -54,9 +54,9 @@ std::vector<fs::path> FlatScenesIn(const fs::path& dir) {
 
 // Global set-up, the property list, parameter set-up and About; false when
 // the property list disagrees with global set-up.
-bool RecordSetUp(const std::shared_ptr<const standalone::LoadedModule>& module, const fs::path& out) {
-  standalone::Session session(module);
-  const standalone::CommandResult global = session.GlobalSetup();
+bool RecordSetUp(const std::shared_ptr<const host::LoadedModule>& module, const fs::path& out) {
+  host::Session session(module);
+  const host::CommandResult global = session.GlobalSetup();
   WriteText(out / "global.txt", test_host::GlobalSetupReport(global));
 
   const std::vector<test_host::PiplProperty> pipl =
@@ -65,7 +65,7 @@ bool RecordSetUp(const std::shared_ptr<const standalone::LoadedModule>& module, 
   const std::vector<std::string> problems = test_host::CheckPiplAgainstGlobalSetup(pipl, global.out_data);
   for (const std::string& problem : problems) std::cerr << "property list: " << problem << "\n";
 
-  const standalone::CommandResult params = session.ParamsSetup();
+  const host::CommandResult params = session.ParamsSetup();
   WriteText(out / "params.txt", test_host::ParamsSetupReport(params, session.params().definitions()));
   WriteText(out / "about.txt", test_host::AboutReport(session.About()));
   std::cout << "set-up recorded; property list " << (problems.empty() ? "agrees" : "DISAGREES")
@@ -82,11 +82,11 @@ bool RecordSetUp(const std::shared_ptr<const standalone::LoadedModule>& module, 
 
 // Every frame of the scene at every depth by both paths; false when the
 // module returned an error for any.
-bool RenderScene(const std::shared_ptr<const standalone::LoadedModule>& module, const fs::path& file,
+bool RenderScene(const std::shared_ptr<const host::LoadedModule>& module, const fs::path& file,
                  const fs::path& out) {
   const flat_scene::FlatScene scene = flat_scene::ReadFlatScene(file);
-  const standalone::Composition composition = flat_scene::MakeComposition(scene);
-  standalone::Session session(module);
+  const host::Composition composition = flat_scene::MakeComposition(scene);
+  host::Session session(module);
   if (session.GlobalSetup().error != PF_Err_NONE || session.ParamsSetup().error != PF_Err_NONE) {
     std::cerr << file.string() << ": the module failed its set-up\n";
     return false;
@@ -98,14 +98,14 @@ bool RenderScene(const std::shared_ptr<const standalone::LoadedModule>& module, 
   bool ok = true;
   const std::string name = file.stem().string();
   for (const A_long frame : scene.frames) {
-    for (const standalone::Depth depth : test_host::kRenderDepths) {
-      for (const standalone::RenderPath path : test_host::kRenderPaths) {
-        standalone::RenderSettings settings = scene.render;
+    for (const host::Depth depth : test_host::kRenderDepths) {
+      for (const host::RenderPath path : test_host::kRenderPaths) {
+        host::RenderSettings settings = scene.render;
         settings.depth = depth;
         settings.path = path;
         const auto start = std::chrono::steady_clock::now();
-        const standalone::FrameResult result =
-            session.RenderFrame(standalone::TimeOfFrame(frame, settings.rate), settings);
+        const host::FrameResult result =
+            session.RenderFrame(host::TimeOfFrame(frame, settings.rate), settings);
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         const std::string base = test_host::RenderName(name, frame, depth, path);
@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
   try {
     const fs::path out = argv[3];
     fs::create_directories(out);
-    const auto module = std::make_shared<const standalone::LoadedModule>(argv[1]);
+    const auto module = std::make_shared<const host::LoadedModule>(argv[1]);
     bool ok = RecordSetUp(module, out);
     for (const fs::path& scene : FlatScenesIn(argv[2])) ok = RenderScene(module, scene, out) && ok;
     return ok ? 0 : 1;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "standalone/core/host/module_loader.h"
+#include "host/core/session/module_loader.h"
 
 namespace test_host {
 
@@ -13,6 +13,6 @@ inline constexpr int kPiplResourceId = 16000;
 
 // The bytes of resource `id` of type "PIPL". Throws std::runtime_error when
 // the module carries none.
-std::vector<std::uint8_t> ReadPiplResource(const standalone::LoadedModule& module, int id);
+std::vector<std::uint8_t> ReadPiplResource(const host::LoadedModule& module, int id);
 
 }  // namespace test_host

@@ -1,4 +1,4 @@
-#include "module_resource.h"
+#include "programs/windows_test_host/module_resource.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -8,7 +8,7 @@
 
 namespace test_host {
 
-std::vector<std::uint8_t> ReadPiplResource(const standalone::LoadedModule& module, int id) {
+std::vector<std::uint8_t> ReadPiplResource(const host::LoadedModule& module, int id) {
   const auto handle = static_cast<HMODULE>(module.native_handle());
   const HRSRC info = FindResourceA(handle, MAKEINTRESOURCEA(id), "PIPL");
   const HGLOBAL loaded = info != nullptr ? LoadResource(handle, info) : nullptr;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "effect_api.h"
+#include "sdk/effect_api.h"
 
 namespace test_host {
 

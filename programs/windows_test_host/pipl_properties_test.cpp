@@ -1,4 +1,4 @@
-#include "pipl_properties.h"
+#include "programs/windows_test_host/pipl_properties.h"
 
 #include <gtest/gtest.h>
 

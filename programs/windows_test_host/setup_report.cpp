@@ -1,4 +1,4 @@
-#include "setup_report.h"
+#include "programs/windows_test_host/setup_report.h"
 
 #include <cstdio>
 #include <sstream>
@@ -54,14 +54,14 @@ std::string KindFields(const PF_ParamDef& def) {
 
 }  // namespace
 
-std::string GlobalSetupReport(const standalone::CommandResult& global) {
+std::string GlobalSetupReport(const host::CommandResult& global) {
   return "error " + std::to_string(global.error) + "\nmy_version " +
          Hex(static_cast<A_long>(global.out_data.my_version)) + "\nout_flags " +
          Hex(global.out_data.out_flags) + "\nout_flags2 " + Hex(global.out_data.out_flags2) + "\n";
 }
 
-std::string ParamsSetupReport(const standalone::CommandResult& setup,
-                              const standalone::ParamDefinitions& definitions) {
+std::string ParamsSetupReport(const host::CommandResult& setup,
+                              const host::ParamDefinitions& definitions) {
   std::ostringstream out;
   out << "error " << setup.error << "\nnum_params " << setup.out_data.num_params << "\n";
   for (PF_ParamIndex index = 0; index < definitions.size(); ++index) {
@@ -72,7 +72,7 @@ std::string ParamsSetupReport(const standalone::CommandResult& setup,
   return out.str();
 }
 
-std::string AboutReport(const standalone::CommandResult& about) {
+std::string AboutReport(const host::CommandResult& about) {
   std::string message;
   for (const char* c = about.out_data.return_msg; *c != '\0'; ++c) {
     if (*c == '\r') {

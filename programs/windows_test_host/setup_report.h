@@ -5,21 +5,21 @@
 
 #include <string>
 
-#include "standalone/core/host/param_definitions.h"
-#include "standalone/core/host/session.h"
+#include "host/core/session/param_definitions.h"
+#include "host/core/session/session.h"
 
 namespace test_host {
 
 // Error, my_version, out_flags and out_flags2 of global set-up.
-std::string GlobalSetupReport(const standalone::CommandResult& global);
+std::string GlobalSetupReport(const host::CommandResult& global);
 
 // Error and num_params of parameter set-up, then one line per definition:
 // disk id, kind, name, flags and every value field of its kind (popup
 // entries by name).
-std::string ParamsSetupReport(const standalone::CommandResult& setup,
-                              const standalone::ParamDefinitions& definitions);
+std::string ParamsSetupReport(const host::CommandResult& setup,
+                              const host::ParamDefinitions& definitions);
 
 // Error and the About message (each carriage return shown as "\r").
-std::string AboutReport(const standalone::CommandResult& about);
+std::string AboutReport(const host::CommandResult& about);
 
 }  // namespace test_host

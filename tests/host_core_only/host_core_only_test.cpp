@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "standalone/core/host/module_loader.h"
-#include "standalone/core/host/session.h"
-#include "standalone/core/pixels/parallel_for.h"
+#include "host/core/session/module_loader.h"
+#include "host/core/session/session.h"
+#include "host/core/pixels/parallel_for.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ struct Coverage {
   long transparent = 0;
 };
 
-Coverage CoverageOf(const standalone::OwnedWorld& frame) {
+Coverage CoverageOf(const host::OwnedWorld& frame) {
   Coverage coverage;
   for (A_long y = 0; y < frame.height(); ++y) {
     for (A_long x = 0; x < frame.width(); ++x) {
@@ -30,13 +30,13 @@ Coverage CoverageOf(const standalone::OwnedWorld& frame) {
 }
 
 TEST(HostCoreOnly, LoadsTheModuleFileAndRendersBlobs) {
-  auto module = std::make_shared<const standalone::LoadedModule>(ORBULET_MODULE_PATH);
-  standalone::Session session(module);
-  session.SetParallelFor(standalone::MakeParallelFor(2));
+  auto module = std::make_shared<const host::LoadedModule>(ORBULET_MODULE_PATH);
+  host::Session session(module);
+  session.SetParallelFor(host::MakeParallelFor(2));
   ASSERT_EQ(session.GlobalSetup().error, PF_Err_NONE);
   ASSERT_EQ(session.ParamsSetup().error, PF_Err_NONE);
 
-  standalone::OwnedWorld layer = standalone::OwnedWorld::Make(160, 90, standalone::Depth::k8);
+  host::OwnedWorld layer = host::OwnedWorld::Make(160, 90, host::Depth::k8);
   for (A_long y = 0; y < layer.height(); ++y) {
     for (A_long x = 0; x < layer.width(); ++x) {
       layer.Pixel8(x, y) = PF_Pixel{255, static_cast<A_u_char>(x), 128, static_cast<A_u_char>(y)};
@@ -45,17 +45,17 @@ TEST(HostCoreOnly, LoadsTheModuleFileAndRendersBlobs) {
   session.SetInputLayer(std::move(layer));
 
   // One second in, the default producer has filled the middle with blobs.
-  standalone::RenderSettings settings;
-  const A_long time = standalone::TimeOfFrame(30, settings.rate);
-  const standalone::FrameResult smart = session.RenderFrame(time, settings);
+  host::RenderSettings settings;
+  const A_long time = host::TimeOfFrame(30, settings.rate);
+  const host::FrameResult smart = session.RenderFrame(time, settings);
   ASSERT_EQ(smart.error, PF_Err_NONE);
   const Coverage coverage = CoverageOf(smart.frame);
   EXPECT_GT(coverage.opaque, 100);
   EXPECT_GT(coverage.transparent, 100) << "outside the blobs stays transparent";
   EXPECT_EQ(smart.leaked_worlds, 0);
 
-  settings.path = standalone::RenderPath::kPlain;
-  const standalone::FrameResult plain = session.RenderFrame(time, settings);
+  settings.path = host::RenderPath::kPlain;
+  const host::FrameResult plain = session.RenderFrame(time, settings);
   ASSERT_EQ(plain.error, PF_Err_NONE);
   long differing = 0;
   for (A_long y = 0; y < plain.frame.height(); ++y) {

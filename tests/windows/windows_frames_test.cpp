@@ -17,18 +17,18 @@
 #include <string>
 #include <vector>
 
-#include "frame_file.h"
-#include "render_names.h"
-#include "setup_report.h"
-#include "standalone/core/host/module_loader.h"
-#include "standalone/core/host/session.h"
-#include "standalone/scene/scene.h"
+#include "programs/windows_test_host/frame_file.h"
+#include "programs/windows_test_host/render_names.h"
+#include "programs/windows_test_host/setup_report.h"
+#include "host/core/session/module_loader.h"
+#include "host/core/session/session.h"
+#include "host/scene/scene.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using standalone::Depth;
-using standalone::RenderPath;
+using host::Depth;
+using host::RenderPath;
 
 const char* const kStampingCopies[] = {"avx2", "baseline"};
 
@@ -52,8 +52,8 @@ std::vector<SceneFrame> ExportedScenes() {
   return scenes;
 }
 
-std::shared_ptr<const standalone::LoadedModule> LinuxModule() {
-  return std::make_shared<const standalone::LoadedModule>(ORBULET_MODULE_PATH);
+std::shared_ptr<const host::LoadedModule> LinuxModule() {
+  return std::make_shared<const host::LoadedModule>(ORBULET_MODULE_PATH);
 }
 
 std::string ReadText(const fs::path& file) {
@@ -67,9 +67,9 @@ std::string ReadText(const fs::path& file) {
 fs::path CopyDir(const std::string& copy) { return fs::path(ORBULET_WINDOWS_FRAMES) / copy; }
 
 TEST(WindowsFrames, SetUpAnswersAreTheLinuxModules) {
-  standalone::Session session(LinuxModule());
+  host::Session session(LinuxModule());
   const std::string global = test_host::GlobalSetupReport(session.GlobalSetup());
-  const standalone::CommandResult setup = session.ParamsSetup();
+  const host::CommandResult setup = session.ParamsSetup();
   const std::string params = test_host::ParamsSetupReport(setup, session.params().definitions());
   const std::string about = test_host::AboutReport(session.About());
   for (const char* copy : kStampingCopies) {
@@ -85,7 +85,7 @@ TEST(WindowsFrames, SetUpAnswersAreTheLinuxModules) {
 
 // Channel values in code values of the depth: 0..255, 0..32768, and for
 // float one 16-bit code value (1/32768) as the unit.
-std::array<double, 4> CodeValues(const standalone::OwnedWorld& world, A_long x, A_long y) {
+std::array<double, 4> CodeValues(const host::OwnedWorld& world, A_long x, A_long y) {
   switch (world.depth()) {
     case Depth::k8: {
       const PF_Pixel8& p = world.Pixel8(x, y);
@@ -107,7 +107,7 @@ struct Comparison {
   long covered = 0;    // pixels of the Linux frame with some alpha
 };
 
-Comparison Compare(const standalone::OwnedWorld& linux_frame, const standalone::OwnedWorld& windows_frame) {
+Comparison Compare(const host::OwnedWorld& linux_frame, const host::OwnedWorld& windows_frame) {
   Comparison result;
   for (A_long y = 0; y < linux_frame.height(); ++y) {
     for (A_long x = 0; x < linux_frame.width(); ++x) {
@@ -131,26 +131,26 @@ class WindowsFrameTest : public ::testing::TestWithParam<SceneFrame> {};
 
 TEST_P(WindowsFrameTest, EveryDepthAndPathMatchesLinux) {
   const SceneFrame& c = GetParam();
-  standalone::Session session(LinuxModule());
+  host::Session session(LinuxModule());
   ASSERT_EQ(session.GlobalSetup().error, PF_Err_NONE);
   ASSERT_EQ(session.ParamsSetup().error, PF_Err_NONE);
-  const standalone::Scene scene = standalone::LoadScene(
+  const host::Scene scene = host::LoadScene(
       fs::path(ORBULET_SOURCE_DIR) / "examples" / (c.scene + ".json"), session.params().definitions());
-  standalone::ApplyScene(scene, session);
+  host::ApplyScene(scene, session);
 
   for (const Depth depth : test_host::kRenderDepths) {
     for (const RenderPath path : test_host::kRenderPaths) {
       const std::string name = test_host::RenderName(c.scene, c.frame, depth, path);
-      standalone::RenderSettings settings = scene.render;
+      host::RenderSettings settings = scene.render;
       settings.depth = depth;
       settings.path = path;
-      const standalone::FrameResult linux_result =
-          session.RenderFrame(standalone::TimeOfFrame(c.frame, settings.rate), settings);
+      const host::FrameResult linux_result =
+          session.RenderFrame(host::TimeOfFrame(c.frame, settings.rate), settings);
       ASSERT_EQ(linux_result.error, PF_Err_NONE) << name;
       const long pixels = long{linux_result.frame.width()} * linux_result.frame.height();
       for (const char* copy : kStampingCopies) {
         SCOPED_TRACE(std::string(copy) + " " + name);
-        const standalone::OwnedWorld windows_frame = test_host::ReadFrame(CopyDir(copy) / name, depth);
+        const host::OwnedWorld windows_frame = test_host::ReadFrame(CopyDir(copy) / name, depth);
         ASSERT_EQ(windows_frame.width(), linux_result.frame.width());
         ASSERT_EQ(windows_frame.height(), linux_result.frame.height());
         const Comparison result = Compare(linux_result.frame, windows_frame);

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "filter_instance.h"
-#include "plugin_catalog.h"
-#include "rgba_frame.h"
-#include "standalone/core/composition/composition.h"
-#include "standalone/core/host/session.h"
+#include "programs/frei0r/filter_instance.h"
+#include "programs/frei0r/plugin_catalog.h"
+#include "programs/frei0r/rgba_frame.h"
+#include "host/core/composition/composition.h"
+#include "host/core/session/session.h"
 
 namespace orbulet_frei0r::testing {
 
@@ -65,19 +65,19 @@ inline std::unique_ptr<FilterInstance> MakeInstance(A_long width, A_long height,
 // lights at frame `n` of `rate`, after `set` has given the store its values.
 inline std::vector<std::uint32_t> HostRender(
     const std::vector<std::uint32_t>& frame, A_long width, A_long height, A_long n,
-    standalone::FrameRate rate = {},
-    const std::function<void(standalone::ParamStore&)>& set = {}) {
-  standalone::Session session(TestCatalog()->module);
+    host::FrameRate rate = {},
+    const std::function<void(host::ParamStore&)>& set = {}) {
+  host::Session session(TestCatalog()->module);
   session.GlobalSetup();
   session.ParamsSetup();
-  standalone::Composition composition;
+  host::Composition composition;
   session.SetComposition(&composition, 0);
   session.SetInputLayer(WorldFromRgba(frame.data(), width, height));
   if (set) set(session.params());
-  standalone::RenderSettings settings;
+  host::RenderSettings settings;
   settings.rate = rate;
-  const standalone::FrameResult result =
-      session.RenderFrame(standalone::TimeOfFrame(n, rate), settings);
+  const host::FrameResult result =
+      session.RenderFrame(host::TimeOfFrame(n, rate), settings);
   std::vector<std::uint32_t> out(frame.size());
   WriteRgba(result.frame, out.data());
   return out;

@@ -1,2 +1,2 @@
-#include "host/main_entry.h"
-#include "standalone/core/host/host.h"
+#include "module/effect/main_entry.h"
+#include "host/core/session/host.h"

@@ -1,3 +1,3 @@
-#include "host/main_entry.h"
-#include "sim/blob_sink.h"
-#include "testing/fake_host.h"
+#include "module/effect/main_entry.h"
+#include "module/sim/blob_sink.h"
+#include "module/testing/fake_host.h"

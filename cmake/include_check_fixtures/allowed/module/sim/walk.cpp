@@ -1,3 +1,3 @@
-#include "common/point.h"
-#include "light/lighting_model.h"
-#include "sim/blob_sink.h"
+#include "module/common/point.h"
+#include "module/light/lighting_model.h"
+#include "module/sim/blob_sink.h"

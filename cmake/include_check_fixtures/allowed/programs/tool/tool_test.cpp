@@ -1,4 +1,3 @@
-// A program's own folders come first: its testing/ and common/ are not
-// the module's.
-#include "common/point.h"
-#include "testing/tool_testing.h"
+// A program includes its own folders from the root.
+#include "programs/tool/common/point.h"
+#include "programs/tool/testing/tool_testing.h"

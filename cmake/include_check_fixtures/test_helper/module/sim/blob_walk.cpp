@@ -1,1 +1,1 @@
-#include "testing/fake_host.h"
+#include "module/testing/fake_host.h"

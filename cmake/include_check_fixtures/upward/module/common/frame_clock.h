@@ -1,3 +1,3 @@
 #pragma once
 
-#include "sim/sine_table.h"
+#include "module/sim/sine_table.h"

@@ -1,0 +1,2 @@
+#include "module/effect/main_entry.h"
+#include "module/common/effect_call.h"

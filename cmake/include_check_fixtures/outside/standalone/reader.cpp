@@ -1,2 +1,0 @@
-#include "host/main_entry.h"
-#include "common/effect_call.h"

@@ -1,0 +1,1 @@
+#include "host/scene/scene.h"

@@ -1,0 +1,305 @@
+// The box average behind area_sample: the mean of the source over the box
+// [x - x_radius, x + x_radius] x [y - y_radius, y + y_radius] (source
+// pixels, pixel centres at integers as in point_sampling.h), each pixel
+// weighed by the part of its square that the box covers. So a box of
+// radius 0.5 reproduces bilinear interpolation, and the average moves
+// smoothly with the position and the radii.
+//
+// The box is cut to the world's area [-0.5, width - 0.5] x [-0.5, height -
+// 0.5] and the mean taken over what remains; on an axis where nothing
+// remains (the box lies wholly beside the world) the nearest edge column or
+// row is used. An axis of radius zero (or less) interpolates linearly between
+// the two nearest centres on it instead. Channels are averaged straight, as
+// the world stores them; integer depths round to nearest.
+//
+// Cost per call is constant: at most nine rectangle sums from the world's
+// summed-area table, whatever the radii, read from at most sixteen table
+// entries. Each rectangle sum is exact at 8 and 16 bits
+// (summed_area_table.h), so only the final weighting is rounded; the
+// rectangles are weighed and added in one fixed order, row by row, so a
+// sample does not depend on how the table stores its sums.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "sdk/effect_api.h"
+#include "host/core/pixels/next_sample_prefetch.h"
+#include "host/core/pixels/pixel_traits.h"
+#include "host/core/pixels/summed_area_table.h"
+
+namespace host {
+
+// Up to three runs of pixels along one axis with their weights: the partly
+// covered first pixel, the fully covered middle and the partly covered last.
+struct AxisWeights {
+  struct Run {
+    A_long first, last;  // inclusive
+    double weight;
+  };
+  std::array<Run, 3> runs{};
+  int count = 0;
+  double total = 0;  // sum of weight x run length: the divisor
+  // Whether each run starts where the one before it ends, as a box's always
+  // do; run r then spans the table lines bound[r] to bound[r + 1].
+  bool side_by_side = true;
+  std::array<A_long, 4> bound{};
+
+  void Add(A_long first, A_long last, double weight) {
+    if (count == 0) bound[0] = first;
+    side_by_side = side_by_side && first == bound[count];
+    runs[count++] = Run{first, last, weight};
+    bound[count] = last + 1;
+    total += weight * (last - first + 1);
+  }
+};
+
+// Floor and ceiling of a value known to lie in [0, 2^31): truncation is the
+// floor there, which spares the general rounding sequence on every sample
+// without changing a result.
+inline A_long FloorOfNonNegative(double v) { return static_cast<A_long>(v); }
+inline A_long CeilOfNonNegative(double v) {
+  const auto t = static_cast<A_long>(v);
+  return static_cast<double>(t) < v ? t + 1 : t;
+}
+
+// The axis functions are inlined into the sampler and every path adds its
+// runs at fixed positions, so the weights are built in registers instead of
+// being stored and read back through a run count in memory.
+[[gnu::always_inline]] inline AxisWeights BoxAxis(double centre, double radius, A_long size) {
+  AxisWeights axis;
+  const double world_lo = -0.5;
+  const double world_hi = size - 0.5;
+  const double lo = std::max(centre - radius, world_lo);
+  const double hi = std::min(centre + radius, world_hi);
+  if (hi <= lo) {
+    const A_long edge = centre - radius >= world_hi ? size - 1 : 0;
+    axis.Add(edge, edge, 1.0);
+    return axis;
+  }
+  // Pixel i covers [i - 0.5, i + 0.5); lo + 0.5 and hi + 0.5 lie in [0, size].
+  const A_long first = FloorOfNonNegative(lo + 0.5);
+  const A_long last = CeilOfNonNegative(hi + 0.5) - 1;
+  if (first == last) {
+    axis.Add(first, first, hi - lo);
+    return axis;
+  }
+  axis.Add(first, first, (first + 0.5) - lo);
+  if (last - first >= 2) {
+    axis.Add(first + 1, last - 1, 1.0);
+    axis.Add(last, last, hi - (last - 0.5));
+  } else {
+    axis.Add(last, last, hi - (last - 0.5));
+  }
+  return axis;
+}
+
+[[gnu::always_inline]] inline AxisWeights LinearAxis(PF_Fixed position, A_long size) {
+  const std::int64_t base = std::int64_t{position} >> 16;
+  const double fraction = static_cast<double>(position & 0xFFFF) / PF_FIXED_ONE;
+  const auto clamp = [size](std::int64_t i) {
+    return static_cast<A_long>(std::clamp<std::int64_t>(i, 0, size - 1));
+  };
+  AxisWeights axis;
+  axis.Add(clamp(base), clamp(base), 1.0 - fraction);
+  axis.Add(clamp(base + 1), clamp(base + 1), fraction);
+  return axis;
+}
+
+[[gnu::always_inline]] inline AxisWeights AreaAxis(PF_Fixed position, PF_Fixed radius,
+                                                  A_long size) {
+  if (radius <= 0) return LinearAxis(position, size);
+  return BoxAxis(static_cast<double>(position) / PF_FIXED_ONE,
+                 static_cast<double>(radius) / PF_FIXED_ONE, size);
+}
+
+// The table lines (or entry columns) that bound an axis's runs: run r lies
+// between lines[lo[r]] and lines[hi[r]]. Neighbouring runs share a bound, so
+// the up to nine rectangles of a sample touch at most 4 x 4 table entries.
+struct AxisBounds {
+  std::array<A_long, 4> lines{};
+  int count = 0;
+  std::array<int, 3> lo{}, hi{};
+};
+
+inline AxisBounds BoundsOf(const AxisWeights& axis) {
+  AxisBounds bounds;
+  const auto index_of = [&bounds](A_long line) {
+    for (int i = 0; i < bounds.count; ++i) {
+      if (bounds.lines[i] == line) return i;
+    }
+    bounds.lines[bounds.count] = line;
+    return bounds.count++;
+  };
+  for (int r = 0; r < axis.count; ++r) {
+    bounds.lo[r] = index_of(axis.runs[r].first);
+    bounds.hi[r] = index_of(axis.runs[r].last + 1);
+  }
+  return bounds;
+}
+
+// The rectangle of a stored channel between table lines top and bottom and
+// entry columns left and right. Integer differences are exact
+// (summed_area_table.h), so they may be taken in any grouping; double ones
+// keep the grouping (a - b) - (c - d).
+template <typename Sum>
+Sum RectangleSum(const Sum& top_left, const Sum& top_right, const Sum& bottom_left,
+                 const Sum& bottom_right) {
+  return static_cast<Sum>(static_cast<Sum>(bottom_right - bottom_left) -
+                          static_cast<Sum>(top_right - top_left));
+}
+
+// A channel left out of the table over `count` pixels: its value times the
+// count, exact as the table's rectangle sum would be.
+template <typename Pixel>
+double ConstantSum(typename SummedAreaTable<Pixel>::Constant value, std::uint64_t count) {
+  using Constant = typename SummedAreaTable<Pixel>::Constant;
+  return static_cast<double>(value * static_cast<Constant>(count));
+}
+
+// Adds the weighted rectangle sums of every channel where the runs of both
+// axes lie side by side (every box, and a linear axis away from the edges):
+// the N stored channels' entries then form one (R + 1) x (C + 1) grid, each
+// rectangle the difference of four neighbouring ones. Rectangles, weights
+// and order are those of the general form below; the counts are known at
+// compile time and the running sums stay in registers, which is what a
+// sampler called once per covered pixel needs.
+template <int N, int R, int C, typename Pixel, typename Sum>
+void AddGrid(const SummedAreaTable<Pixel>& table, const PrefixSums<Sum>& sums,
+             const AxisWeights& columns, const AxisWeights& rows, std::array<double, 4>& sum) {
+  constexpr int kLeftOut = 4 - N;
+  std::array<std::array<std::array<Sum, N>, C + 1>, R + 1> entry;
+#pragma GCC unroll 4
+  for (int a = 0; a <= R; ++a) {
+    const Sum* line = sums.Line(rows.bound[a]);
+#pragma GCC unroll 4
+    for (int b = 0; b <= C; ++b) {
+      const Sum* at = line + static_cast<std::size_t>(columns.bound[b]) * N;
+#pragma GCC unroll 4
+      for (int i = 0; i < N; ++i) entry[a][b][i] = at[i];
+    }
+  }
+  std::array<typename SummedAreaTable<Pixel>::Constant, kLeftOut> value;
+  for (int k = 0; k < kLeftOut; ++k) value[k] = table.ConstantValue(table.LeftOutChannel(k));
+
+  // Every channel's running sum starts from zero, as in the general form.
+  std::array<double, N> stored{};
+  std::array<double, kLeftOut> left_out{};
+#pragma GCC unroll 3
+  for (int r = 0; r < R; ++r) {
+    const auto row_pixels = static_cast<std::uint64_t>(rows.bound[r + 1] - rows.bound[r]);
+#pragma GCC unroll 3
+    for (int c = 0; c < C; ++c) {
+      const double weight = columns.runs[c].weight * rows.runs[r].weight;
+#pragma GCC unroll 4
+      for (int i = 0; i < N; ++i) {
+        const Sum rect = RectangleSum(entry[r][c][i], entry[r][c + 1][i], entry[r + 1][c][i],
+                                      entry[r + 1][c + 1][i]);
+        stored[i] += static_cast<double>(rect) * weight;
+      }
+      const auto pixels =
+          static_cast<std::uint64_t>(columns.bound[c + 1] - columns.bound[c]) * row_pixels;
+#pragma GCC unroll 4
+      for (int k = 0; k < kLeftOut; ++k) {
+        left_out[k] += ConstantSum<Pixel>(value[k], pixels) * weight;
+      }
+    }
+  }
+  for (int i = 0; i < N; ++i) sum[table.StoredChannel(i)] = stored[i];
+  for (int k = 0; k < kLeftOut; ++k) sum[table.LeftOutChannel(k)] = left_out[k];
+}
+
+template <typename Pixel, typename Sum>
+using GridAdder = void (*)(const SummedAreaTable<Pixel>&, const PrefixSums<Sum>&,
+                           const AxisWeights&, const AxisWeights&, std::array<double, 4>&);
+
+// The grid form for each count of row and column runs.
+template <int N, typename Pixel, typename Sum>
+inline constexpr GridAdder<Pixel, Sum> kGrids[3][3] = {
+    {AddGrid<N, 1, 1, Pixel, Sum>, AddGrid<N, 1, 2, Pixel, Sum>, AddGrid<N, 1, 3, Pixel, Sum>},
+    {AddGrid<N, 2, 1, Pixel, Sum>, AddGrid<N, 2, 2, Pixel, Sum>, AddGrid<N, 2, 3, Pixel, Sum>},
+    {AddGrid<N, 3, 1, Pixel, Sum>, AddGrid<N, 3, 2, Pixel, Sum>, AddGrid<N, 3, 3, Pixel, Sum>}};
+
+// The general form, for runs that are not side by side (a linear axis
+// clamped at an edge reads one pixel twice): the distinct entries are found
+// first and each loaded once, then the rectangles added row by row, each
+// channel's value times its pixel count standing in for a left-out channel.
+template <int N, typename Pixel, typename Sum>
+void AddAnyRuns(const SummedAreaTable<Pixel>& table, const PrefixSums<Sum>& sums,
+                const AxisWeights& columns, const AxisWeights& rows, std::array<double, 4>& sum) {
+  const AxisBounds across = BoundsOf(columns);
+  const AxisBounds down = BoundsOf(rows);
+  std::array<std::array<std::array<Sum, N>, 4>, 4> entry;
+  for (int a = 0; a < down.count; ++a) {
+    const Sum* line = sums.Line(down.lines[a]);
+    for (int b = 0; b < across.count; ++b) {
+      const Sum* at = line + static_cast<std::size_t>(across.lines[b]) * N;
+      for (int i = 0; i < N; ++i) entry[a][b][i] = at[i];
+    }
+  }
+  for (int r = 0; r < rows.count; ++r) {
+    const auto& row = rows.runs[r];
+    const auto& top = entry[down.lo[r]];
+    const auto& bottom = entry[down.hi[r]];
+    for (int c = 0; c < columns.count; ++c) {
+      const auto& col = columns.runs[c];
+      const int left = across.lo[c];
+      const int right = across.hi[c];
+      const double weight = col.weight * row.weight;
+      for (int i = 0; i < N; ++i) {
+        const Sum rect =
+            RectangleSum(top[left][i], top[right][i], bottom[left][i], bottom[right][i]);
+        sum[table.StoredChannel(i)] += static_cast<double>(rect) * weight;
+      }
+      const std::uint64_t pixels = static_cast<std::uint64_t>(col.last - col.first + 1) *
+                                   static_cast<std::uint64_t>(row.last - row.first + 1);
+      for (int k = 0; k < 4 - N; ++k) {
+        const int channel = table.LeftOutChannel(k);
+        sum[channel] += ConstantSum<Pixel>(table.ConstantValue(channel), pixels) * weight;
+      }
+    }
+  }
+}
+
+// Adds the weighted rectangle sums of all four channels, N of them stored.
+template <int N, typename Pixel, typename Sum>
+void AddChannels(const SummedAreaTable<Pixel>& table, const PrefixSums<Sum>& sums,
+                 const AxisWeights& columns, const AxisWeights& rows, std::array<double, 4>& sum) {
+  if (columns.side_by_side && rows.side_by_side) {
+    kGrids<N, Pixel, Sum>[rows.count - 1][columns.count - 1](table, sums, columns, rows, sum);
+  } else {
+    AddAnyRuns<N>(table, sums, columns, rows, sum);
+  }
+}
+
+template <typename Pixel>
+Pixel AreaSample(const SummedAreaTable<Pixel>& table, PF_Fixed x, PF_Fixed y,
+                 PF_Fixed x_radius, PF_Fixed y_radius) {
+  const AxisWeights columns = AreaAxis(x, x_radius, table.width());
+  const AxisWeights rows = AreaAxis(y, y_radius, table.height());
+  std::array<double, 4> sum{};
+  table.VisitSums([&](const auto& sums) {
+    if (sums.channels() > 0) {
+      PrefetchLikelyNext(sums, table.width(), table.height(),
+                         TableBox{columns.bound[0], columns.bound[columns.count], rows.bound[0],
+                                  rows.bound[rows.count]});
+    }
+    switch (sums.channels()) {
+      case 0: AddChannels<0>(table, sums, columns, rows, sum); break;
+      case 1: AddChannels<1>(table, sums, columns, rows, sum); break;
+      case 2: AddChannels<2>(table, sums, columns, rows, sum); break;
+      case 3: AddChannels<3>(table, sums, columns, rows, sum); break;
+      default: AddChannels<4>(table, sums, columns, rows, sum); break;
+    }
+  });
+  const double area = columns.total * rows.total;
+  Pixel out{};
+  for (int i = 0; i < 4; ++i) {
+    out.*kChannels<Pixel>[i] = ToChannel<Pixel>(sum[i] / area);
+  }
+  return out;
+}
+
+}  // namespace host

@@ -1,0 +1,131 @@
+#include "host/core/pixels/sampling_cache.h"
+
+#include <cstddef>
+#include <cstring>
+#include <tuple>
+
+namespace host {
+
+SharedSamplingTables::SharedSamplingTables(const PF_EffectWorld& image,
+                                           std::size_t pixel_size)
+    : image_(image), pixel_size_(pixel_size) {}
+
+SharedSamplingTables::~SharedSamplingTables() = default;
+
+bool SharedSamplingTables::SamePixels(const PF_EffectWorld& world,
+                                      std::size_t pixel_size) const {
+  if (pixel_size != pixel_size_ || world.width != image_.width ||
+      world.height != image_.height || world.data == nullptr ||
+      image_.data == nullptr) {
+    return false;
+  }
+  const std::size_t row_bytes = static_cast<std::size_t>(world.width) * pixel_size;
+  if (world.data == image_.data && world.rowbytes == image_.rowbytes) return true;
+  for (A_long y = 0; y < world.height; ++y) {
+    if (std::memcmp(PixelAt<std::byte>(world, 0, y), PixelAt<std::byte>(image_, 0, y),
+                    row_bytes) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+template <typename Pixel>
+SummedAreaTable<Pixel>& SharedSamplingTables::Built(const ParallelFor* parallel) {
+  auto& sums = std::get<SummedAreaTable<Pixel>>(sums_);
+  std::call_once(built_, [&] { sums.Build(image_, parallel); });
+  return sums;
+}
+
+template <typename Pixel>
+const SummedAreaTable<Pixel>*
+SharedSamplingTables::Matching(const PF_EffectWorld& world) {
+  if (!SamePixels(world, sizeof(Pixel))) return nullptr;
+  return &Built<Pixel>(nullptr);
+}
+
+void SharedSamplingTables::Build(const ParallelFor& parallel) {
+  switch (pixel_size_) {
+    case sizeof(PF_Pixel8): Built<PF_Pixel8>(&parallel); break;
+    case sizeof(PF_Pixel16): Built<PF_Pixel16>(&parallel); break;
+    case sizeof(PF_PixelFloat): Built<PF_PixelFloat>(&parallel); break;
+    default: break;
+  }
+}
+
+namespace {
+
+// A cache entry's table: its own, or one borrowed from shared tables.
+template <typename Pixel>
+struct HeldTable {
+  const SummedAreaTable<Pixel>* in_use = nullptr;
+  SummedAreaTable<Pixel> own;
+};
+
+}  // namespace
+
+struct SamplingCache::Entry {
+  explicit Entry(const Key& k, Entry* n) : key(k), next(n) {}
+  const Key key;
+  Entry* const next;
+  std::once_flag built;
+  // One per kind of sum; only the one of the world's depth is used.
+  std::tuple<HeldTable<PF_Pixel8>, HeldTable<PF_Pixel16>, HeldTable<PF_PixelFloat>> tables;
+};
+
+SamplingCache::SamplingCache() = default;
+SamplingCache::~SamplingCache() = default;
+
+SamplingCache::Entry& SamplingCache::EntryFor(const Key& key) {
+  for (Entry* e = head_.load(std::memory_order_acquire); e; e = e->next) {
+    if (e->key == key) return *e;
+  }
+  std::lock_guard<std::mutex> lock(insert_mutex_);
+  Entry* const head = head_.load(std::memory_order_relaxed);
+  for (Entry* e = head; e; e = e->next) {
+    if (e->key == key) return *e;  // another thread just added it
+  }
+  entries_.push_back(std::make_unique<Entry>(key, head));
+  head_.store(entries_.back().get(), std::memory_order_release);
+  return *entries_.back();
+}
+
+template <typename Pixel>
+const SummedAreaTable<Pixel>&
+SamplingCache::TableFor(const PF_EffectWorld& world) {
+  Entry& entry = EntryFor(Key{world.data, world.width, world.height,
+                              world.rowbytes, sizeof(Pixel)});
+  auto& held = std::get<HeldTable<Pixel>>(entry.tables);
+  std::call_once(entry.built, [&] {
+    held.in_use = shared_ ? shared_->Matching<Pixel>(world) : nullptr;
+    if (held.in_use == nullptr) {
+      held.own.Build(world);
+      held.in_use = &held.own;
+    }
+  });
+  return *held.in_use;
+}
+
+std::size_t SamplingCache::TableCount() const {
+  std::size_t count = 0;
+  for (Entry* e = head_.load(std::memory_order_acquire); e; e = e->next) {
+    ++count;
+  }
+  return count;
+}
+
+template const SummedAreaTable<PF_Pixel8>*
+SharedSamplingTables::Matching<PF_Pixel8>(const PF_EffectWorld&);
+template const SummedAreaTable<PF_Pixel16>*
+SharedSamplingTables::Matching<PF_Pixel16>(const PF_EffectWorld&);
+template const SummedAreaTable<PF_PixelFloat>*
+SharedSamplingTables::Matching<PF_PixelFloat>(const PF_EffectWorld&);
+
+template const SummedAreaTable<PF_Pixel8>&
+SamplingCache::TableFor<PF_Pixel8>(const PF_EffectWorld&);
+template const SummedAreaTable<PF_Pixel16>&
+SamplingCache::TableFor<PF_Pixel16>(const PF_EffectWorld&);
+template const SummedAreaTable<PF_PixelFloat>& SamplingCache::TableFor<PF_PixelFloat>(
+    const PF_EffectWorld&);
+
+}  // namespace host

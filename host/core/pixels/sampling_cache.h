@@ -1,0 +1,107 @@
+// The summed-area tables behind the area samplers, one per source world,
+// kept for one render call (the host makes one cache per call and points the
+// call's context at it).
+//
+// The module samples from many rows at once, so a table is built under a
+// once-flag by the first thread that needs it while the others wait; later
+// look-ups take no lock. A world is recognised by its data pointer, size,
+// rowbytes and depth; its pixels must not change while the cache lives,
+// which holds for the layers a render samples.
+//
+// A cache may borrow the tables of a SharedSamplingTables: the host prepares
+// each input layer once for many renders, so the table of those pixels is
+// built once too and lent to every call whose world still holds them.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <tuple>
+#include <vector>
+
+#include "sdk/effect_api.h"
+#include "host/core/pixels/parallel_for.h"
+#include "host/core/pixels/summed_area_table.h"
+
+namespace host {
+
+// The tables of one image that outlives many caches. The image's pixels must
+// not change while this object lives.
+class SharedSamplingTables {
+ public:
+  // `image` is read as PF_Pixel8, PF_Pixel16 or PF_PixelFloat pixels, by the
+  // size of one pixel (4, 8 or 16 bytes).
+  SharedSamplingTables(const PF_EffectWorld& image, std::size_t pixel_size);
+  ~SharedSamplingTables();
+  SharedSamplingTables(const SharedSamplingTables&) = delete;
+  SharedSamplingTables& operator=(const SharedSamplingTables&) = delete;
+
+  // The image's table, built on first use, when `world` read as Pixel has
+  // the image's size, pixel size and pixels (padding aside); null otherwise.
+  // Thread-safe.
+  template <typename Pixel>
+  const SummedAreaTable<Pixel>* Matching(
+      const PF_EffectWorld& world);
+
+  // Builds the image's table now, on the runner's threads, unless it is
+  // built already: a host that knows many renders will sample the image
+  // spares the first of them building it alone while the others wait.
+  // Thread-safe.
+  void Build(const ParallelFor& parallel);
+
+ private:
+  bool SamePixels(const PF_EffectWorld& world, std::size_t pixel_size) const;
+  template <typename Pixel>
+  SummedAreaTable<Pixel>& Built(const ParallelFor* parallel);
+
+  const PF_EffectWorld image_;
+  const std::size_t pixel_size_;
+  std::once_flag built_;
+  // One per depth; only the one of the image's depth is built.
+  std::tuple<SummedAreaTable<PF_Pixel8>, SummedAreaTable<PF_Pixel16>,
+             SummedAreaTable<PF_PixelFloat>>
+      sums_;
+};
+
+class SamplingCache {
+ public:
+  SamplingCache();
+  ~SamplingCache();
+  SamplingCache(const SamplingCache&) = delete;
+  SamplingCache& operator=(const SamplingCache&) = delete;
+
+  // The table of `world` read as PF_Pixel8, PF_Pixel16 or PF_PixelFloat
+  // pixels, built on first use. Thread-safe.
+  template <typename Pixel>
+  const SummedAreaTable<Pixel>& TableFor(
+      const PF_EffectWorld& world);
+
+  // The number of distinct worlds looked up so far (each has one table).
+  std::size_t TableCount() const;
+
+  // Tables to borrow for worlds holding the shared image's pixels (null:
+  // none). Set before the first look-up; must outlive this cache.
+  void Borrow(SharedSamplingTables* shared) { shared_ = shared; }
+
+ private:
+  struct Key {
+    const void* data;
+    A_long width, height, rowbytes;
+    std::size_t pixel_size;
+    bool operator==(const Key&) const = default;
+  };
+  struct Entry;
+
+  Entry& EntryFor(const Key& key);
+
+  // Entries form a list that only grows at its head: readers walk it
+  // without a lock, writers prepend under the mutex.
+  std::atomic<Entry*> head_{nullptr};
+  std::mutex insert_mutex_;
+  std::vector<std::unique_ptr<Entry>> entries_;  // owns the list's nodes
+  SharedSamplingTables* shared_ = nullptr;
+};
+
+}  // namespace host

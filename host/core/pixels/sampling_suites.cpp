@@ -1,0 +1,96 @@
+#include "host/core/pixels/sampling_suites.h"
+
+#include <new>
+
+#include "host/core/session/call_context.h"
+#include "host/core/session/call_faults.h"
+#include "host/core/pixels/area_sampling.h"
+#include "host/core/pixels/point_sampling.h"
+#include "host/core/pixels/sampling_cache.h"
+
+namespace host {
+namespace {
+
+bool Usable(const PF_SampPB* params, const void* dst) {
+  return params != nullptr && dst != nullptr && params->src != nullptr &&
+         params->src->data != nullptr && params->src->width > 0 &&
+         params->src->height > 0;
+}
+
+// Sampling calls count on their own (call_faults.h): error without the work,
+// or the sample written and then an error.
+template <auto Work>
+struct Counted;
+
+template <typename Pixel, PF_Err (*Work)(PF_ProgPtr, PF_Fixed, PF_Fixed, const PF_SampPB*, Pixel*)>
+struct Counted<Work> {
+  static PF_Err Call(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y, const PF_SampPB* params,
+                     Pixel* dst) {
+    FaultPoints* points = effect_ref != nullptr ? ContextOf(effect_ref).faults : nullptr;
+    const Injection fault =
+        points != nullptr ? points->SamplingCall() : Injection{};
+    if (fault.error_now()) return fault.code;
+    const PF_Err err = Work(effect_ref, x, y, params, dst);
+    return err == PF_Err_NONE ? fault.After(err) : err;
+  }
+};
+
+template <typename Pixel>
+PF_Err Nearest(PF_ProgPtr, PF_Fixed x, PF_Fixed y, const PF_SampPB* params,
+               Pixel* dst) {
+  if (!Usable(params, dst)) return PF_Err_BAD_CALLBACK_PARAM;
+  *dst = NearestSample<Pixel>(*params->src, x, y);
+  return PF_Err_NONE;
+}
+
+template <typename Pixel>
+PF_Err Bilinear(PF_ProgPtr, PF_Fixed x, PF_Fixed y, const PF_SampPB* params,
+                Pixel* dst) {
+  if (!Usable(params, dst)) return PF_Err_BAD_CALLBACK_PARAM;
+  *dst = BilinearSample<Pixel>(*params->src, x, y);
+  return PF_Err_NONE;
+}
+
+template <typename Pixel>
+PF_Err Area(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y,
+            const PF_SampPB* params, Pixel* dst) {
+  if (!Usable(params, dst)) return PF_Err_BAD_CALLBACK_PARAM;
+  if (params->x_radius <= 0 && params->y_radius <= 0) {
+    *dst = BilinearSample<Pixel>(*params->src, x, y);
+    return PF_Err_NONE;
+  }
+  SamplingCache* cache = effect_ref ? ContextOf(effect_ref).sampling : nullptr;
+  if (cache == nullptr) return PF_Err_BAD_CALLBACK_PARAM;
+  try {
+    *dst = AreaSample<Pixel>(cache->TableFor<Pixel>(*params->src), x, y,
+                             params->x_radius, params->y_radius);
+  } catch (const std::bad_alloc&) {
+    return PF_Err_OUT_OF_MEMORY;
+  }
+  return PF_Err_NONE;
+}
+
+}  // namespace
+
+const PF_Sampling8Suite1& Sampling8SuiteTable() {
+  static constexpr PF_Sampling8Suite1 kSuite{
+      &Counted<&Nearest<PF_Pixel8>>::Call, &Counted<&Bilinear<PF_Pixel8>>::Call,
+      &Counted<&Area<PF_Pixel8>>::Call};
+  return kSuite;
+}
+
+const PF_Sampling16Suite1& Sampling16SuiteTable() {
+  static constexpr PF_Sampling16Suite1 kSuite{
+      &Counted<&Nearest<PF_Pixel16>>::Call, &Counted<&Bilinear<PF_Pixel16>>::Call,
+      &Counted<&Area<PF_Pixel16>>::Call};
+  return kSuite;
+}
+
+const PF_SamplingFloatSuite1& SamplingFloatSuiteTable() {
+  static constexpr PF_SamplingFloatSuite1 kSuite{
+      &Counted<&Nearest<PF_PixelFloat>>::Call, &Counted<&Bilinear<PF_PixelFloat>>::Call,
+      &Counted<&Area<PF_PixelFloat>>::Call};
+  return kSuite;
+}
+
+}  // namespace host

@@ -1,0 +1,136 @@
+// A fixed pool of std::threads. Each ForRows call queues one job; the caller
+// and any idle workers take blocks of rows from the job's atomic counter
+// until none are left, so several callers can share the pool and a caller
+// never waits for a worker to become free.
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "host/core/pixels/parallel_for.h"
+
+namespace host {
+namespace {
+
+// Blocks per thread: enough to even out rows of unequal cost, few enough that
+// taking a block stays negligible next to a row of pixels.
+constexpr std::int64_t kBlocksPerThread = 4;
+
+struct Job {
+  const RowBody* body = nullptr;
+  std::int64_t end = 0;
+  std::int64_t grain = 1;
+  std::atomic<std::int64_t> next{0};
+  int helpers = 0;  // workers inside RunBlocks; guarded by the pool's mutex
+  std::mutex error_mutex;
+  std::exception_ptr error;
+
+  void RunBlocks() {
+    for (;;) {
+      const std::int64_t first = next.fetch_add(grain);
+      if (first >= end) return;
+      const std::int64_t last = std::min(first + grain, end);
+      try {
+        (*body)(static_cast<A_long>(first), static_cast<A_long>(last));
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(error_mutex);
+        if (!error) error = std::current_exception();
+        next.store(end);  // hand out no further blocks
+      }
+    }
+  }
+  bool Exhausted() const { return next.load() >= end; }
+};
+
+class ThreadPoolParallelFor final : public ParallelFor {
+ public:
+  explicit ThreadPoolParallelFor(int threads) : threads_(threads) {
+    for (int i = 1; i < threads_; ++i) {
+      workers_.emplace_back([this] { WorkerLoop(); });
+    }
+  }
+
+  ~ThreadPoolParallelFor() override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+  }
+
+  void ForRows(A_long begin, A_long end, const RowBody& body) const override {
+    if (begin >= end) return;
+    Job job;
+    job.body = &body;
+    job.end = end;
+    job.grain = std::max<std::int64_t>(
+        1, (std::int64_t{end} - begin) / (kBlocksPerThread * threads_));
+    job.next.store(begin);
+    if (!workers_.empty()) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        jobs_.push_back(&job);
+      }
+      wake_.notify_all();
+    }
+    job.RunBlocks();
+    {
+      // Once the job is out of the queue no worker can join it; wait for
+      // those already inside before the job leaves this frame.
+      std::unique_lock<std::mutex> lock(mutex_);
+      Unqueue(&job);
+      idle_.wait(lock, [&] { return job.helpers == 0; });
+    }
+    if (job.error) std::rethrow_exception(job.error);
+  }
+
+  int Threads() const override { return threads_; }
+
+ private:
+  void WorkerLoop() const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+      if (stopping_) return;
+      Job* job = jobs_.front();
+      if (job->Exhausted()) {
+        jobs_.pop_front();
+        continue;
+      }
+      ++job->helpers;
+      lock.unlock();
+      job->RunBlocks();
+      lock.lock();
+      Unqueue(job);
+      if (--job->helpers == 0) idle_.notify_all();
+    }
+  }
+
+  // Requires mutex_.
+  void Unqueue(Job* job) const {
+    auto found = std::find(jobs_.begin(), jobs_.end(), job);
+    if (found != jobs_.end()) jobs_.erase(found);
+  }
+
+  int threads_;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable wake_;  // a job was queued, or stopping
+  mutable std::condition_variable idle_;  // a worker left a job
+  mutable std::deque<Job*> jobs_;
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace
+
+std::unique_ptr<ParallelFor> MakeThreadPoolParallelFor(int threads) {
+  return std::make_unique<ThreadPoolParallelFor>(ResolveThreadCount(threads));
+}
+
+}  // namespace host

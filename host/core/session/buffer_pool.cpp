@@ -1,0 +1,42 @@
+#include "host/core/session/buffer_pool.h"
+
+#include <algorithm>
+
+namespace host {
+
+BufferPool::BufferPool(std::size_t kept_blocks) : kept_blocks_(kept_blocks) {}
+
+LargeBuffer<std::byte> BufferPool::Take(std::size_t bytes) {
+  LargeBuffer<std::byte> stale;  // freed on leaving, outside the lock
+  {
+    std::lock_guard lock(mutex_);
+    ++out_;
+    peak_out_ = std::max(peak_out_, out_);
+    const auto found = std::find_if(blocks_.begin(), blocks_.end(),
+                                    [bytes](const auto& kept) { return kept.first == bytes; });
+    if (found != blocks_.end()) {
+      LargeBuffer<std::byte> block = std::move(found->second);
+      blocks_.erase(found);
+      return block;
+    }
+    if (!blocks_.empty() && blocks_.size() + out_ > Limit()) {
+      stale = std::move(blocks_.front().second);
+      blocks_.erase(blocks_.begin());
+    }
+  }
+  return LargeBuffer<std::byte>(bytes, Access::kStreamed);
+}
+
+void BufferPool::Give(LargeBuffer<std::byte> block, std::size_t bytes) {
+  std::lock_guard lock(mutex_);
+  if (out_ > 0) --out_;  // a block from elsewhere was never counted out
+  if (blocks_.size() < Limit()) blocks_.emplace_back(bytes, std::move(block));
+  // else the block is freed here, on leaving
+}
+
+std::size_t BufferPool::kept() const {
+  std::lock_guard lock(mutex_);
+  return blocks_.size();
+}
+
+}  // namespace host

@@ -1,0 +1,196 @@
+#include "host/core/session/owned_world.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "host/core/session/buffer_pool.h"
+#include "host/core/session/pixel_values.h"
+#include "host/core/pixels/large_buffer.h"
+
+namespace host {
+namespace {
+
+// What host_reserved of this host's worlds points at. The marker tells such a
+// world from one whose host_reserved was set by somebody else.
+struct WorldTag {
+  static constexpr A_u_long kMarker = 0x4F574C44u;
+  A_u_long marker = kMarker;
+  PF_PixelFormat format = PF_PixelFormat_ARGB32;
+};
+
+constexpr std::byte kJunk{0xA5};
+
+}  // namespace
+
+struct OwnedWorld::Storage {
+  Storage() = default;
+  Storage(const Storage&) = delete;
+  Storage& operator=(const Storage&) = delete;
+  ~Storage() {
+    if (pool) pool->Give(std::move(pixels), bytes);
+  }
+
+  PF_EffectWorld world{};
+  WorldTag tag;
+  Depth depth = Depth::k8;
+  // Large images get huge pages: the module reads its input at scattered
+  // places, and fresh frames fault in far fewer pages.
+  LargeBuffer<std::byte> pixels;
+  std::size_t bytes = 0;  // as allocated: at least one
+  std::shared_ptr<BufferPool> pool;  // where `pixels` return; null: freed
+};
+
+PF_PixelFormat PixelFormatOf(Depth depth) {
+  switch (depth) {
+    case Depth::k8: return PF_PixelFormat_ARGB32;
+    case Depth::k16: return PF_PixelFormat_ARGB64;
+    case Depth::kFloat: return PF_PixelFormat_ARGB128;
+  }
+  return PF_PixelFormat_INVALID;
+}
+
+std::optional<Depth> DepthOfFormat(PF_PixelFormat format) {
+  switch (format) {
+    case PF_PixelFormat_ARGB32: return Depth::k8;
+    case PF_PixelFormat_ARGB64: return Depth::k16;
+    case PF_PixelFormat_ARGB128: return Depth::kFloat;
+    default: return std::nullopt;
+  }
+}
+
+A_long BytesPerPixel(Depth depth) {
+  switch (depth) {
+    case Depth::k8: return 4;
+    case Depth::k16: return 8;
+    case Depth::kFloat: return 16;
+  }
+  return 4;
+}
+
+A_short BitDepthOf(Depth depth) {
+  switch (depth) {
+    case Depth::k8: return 8;
+    case Depth::k16: return 16;
+    case Depth::kFloat: return 32;
+  }
+  return 8;
+}
+
+PF_PixelFormat PixelFormatOf(const PF_EffectWorld& world) {
+  const auto* tag = static_cast<const WorldTag*>(world.host_reserved);
+  if (tag != nullptr && tag->marker == WorldTag::kMarker) return tag->format;
+  return (world.world_flags & PF_WorldFlag_DEEP) ? PF_PixelFormat_ARGB64
+                                                 : PF_PixelFormat_ARGB32;
+}
+
+OwnedWorld::OwnedWorld() : OwnedWorld(Make(0, 0, Depth::k8)) {}
+
+OwnedWorld OwnedWorld::MakeWithoutPixels(A_long width, A_long height,
+                                         Depth depth) {
+  if (width < 0 || height < 0) throw std::invalid_argument("negative world size");
+  OwnedWorld result(nullptr);
+  result.storage_ = std::make_unique<Storage>();
+  Storage& s = *result.storage_;
+  s.depth = depth;
+  s.tag.format = PixelFormatOf(depth);
+  s.world.world_flags = depth == Depth::k16 ? PF_WorldFlag_DEEP : 0;
+  s.world.rowbytes = (width + kRowPaddingPixels) * BytesPerPixel(depth);
+  s.world.width = width;
+  s.world.height = height;
+  s.world.extent_hint = {0, 0, width, height};
+  s.world.host_reserved = &s.tag;
+  return result;
+}
+
+OwnedWorld OwnedWorld::Make(A_long width, A_long height, Depth depth,
+                            bool clear) {
+  return Make(width, height, depth, clear ? InitialPixels::kClear : InitialPixels::kJunk,
+              nullptr);
+}
+
+OwnedWorld OwnedWorld::Make(A_long width, A_long height, Depth depth, InitialPixels initial,
+                            const std::shared_ptr<BufferPool>& pool) {
+  OwnedWorld result = MakeWithoutPixels(width, height, depth);
+  Storage& s = *result.storage_;
+  const std::size_t bytes = static_cast<std::size_t>(s.world.rowbytes) *
+                            static_cast<std::size_t>(height);
+  // At least one byte, so that even an empty world has a data pointer.
+  s.bytes = bytes == 0 ? 1 : bytes;
+  s.pixels = pool ? pool->Take(s.bytes) : LargeBuffer<std::byte>(s.bytes, Access::kStreamed);
+  s.pool = pool;
+  if (initial != InitialPixels::kUnset) {
+    std::memset(s.pixels.data(), initial == InitialPixels::kClear ? 0 : static_cast<int>(kJunk),
+                bytes);
+  }
+  s.world.data = s.pixels.data();
+  return result;
+}
+
+OwnedWorld::OwnedWorld(std::nullptr_t) {}
+OwnedWorld::OwnedWorld(OwnedWorld&&) noexcept = default;
+OwnedWorld& OwnedWorld::operator=(OwnedWorld&&) noexcept = default;
+OwnedWorld::~OwnedWorld() = default;
+
+OwnedWorld OwnedWorld::Clone(const std::shared_ptr<BufferPool>& pool) const {
+  if (!has_pixels()) {
+    OwnedWorld copy = MakeWithoutPixels(width(), height(), depth());
+    copy.SetOrigin(storage_->world.origin_x, storage_->world.origin_y);
+    return copy;
+  }
+  // Every byte is copied over, padding included, so none needs setting first.
+  OwnedWorld copy = Make(width(), height(), depth(), InitialPixels::kUnset, pool);
+  std::memcpy(copy.storage_->pixels.data(), storage_->pixels.data(), storage_->bytes);
+  copy.SetOrigin(storage_->world.origin_x, storage_->world.origin_y);
+  return copy;
+}
+
+PF_EffectWorld* OwnedWorld::world() { return &storage_->world; }
+const PF_EffectWorld& OwnedWorld::world() const { return storage_->world; }
+Depth OwnedWorld::depth() const { return storage_->depth; }
+A_long OwnedWorld::width() const { return storage_->world.width; }
+A_long OwnedWorld::height() const { return storage_->world.height; }
+A_long OwnedWorld::rowbytes() const { return storage_->world.rowbytes; }
+bool OwnedWorld::has_pixels() const { return storage_->world.data != nullptr; }
+
+void OwnedWorld::SetOrigin(A_long origin_x, A_long origin_y) {
+  storage_->world.origin_x = origin_x;
+  storage_->world.origin_y = origin_y;
+}
+
+std::byte* OwnedWorld::PixelAddress(A_long x, A_long y) const {
+  if (!has_pixels() || x < 0 || y < 0 || x >= width() || y >= height()) {
+    throw std::out_of_range("pixel outside the world");
+  }
+  return storage_->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(rowbytes()) +
+         static_cast<std::size_t>(x) * static_cast<std::size_t>(BytesPerPixel(depth()));
+}
+
+PF_Pixel8& OwnedWorld::Pixel8(A_long x, A_long y) {
+  return *reinterpret_cast<PF_Pixel8*>(PixelAddress(x, y));
+}
+PF_Pixel16& OwnedWorld::Pixel16(A_long x, A_long y) {
+  return *reinterpret_cast<PF_Pixel16*>(PixelAddress(x, y));
+}
+PF_PixelFloat& OwnedWorld::PixelFloat(A_long x, A_long y) {
+  return *reinterpret_cast<PF_PixelFloat*>(PixelAddress(x, y));
+}
+const PF_Pixel8& OwnedWorld::Pixel8(A_long x, A_long y) const {
+  return *reinterpret_cast<const PF_Pixel8*>(PixelAddress(x, y));
+}
+const PF_Pixel16& OwnedWorld::Pixel16(A_long x, A_long y) const {
+  return *reinterpret_cast<const PF_Pixel16*>(PixelAddress(x, y));
+}
+const PF_PixelFloat& OwnedWorld::PixelFloat(A_long x, A_long y) const {
+  return *reinterpret_cast<const PF_PixelFloat*>(PixelAddress(x, y));
+}
+
+PF_PixelFloat OwnedWorld::ReadAsFloat(A_long x, A_long y) const {
+  switch (depth()) {
+    case Depth::k8: return FloatOf(Pixel8(x, y));
+    case Depth::k16: return FloatOf(Pixel16(x, y));
+    case Depth::kFloat: return PixelFloat(x, y);
+  }
+  return {};
+}
+
+}  // namespace host

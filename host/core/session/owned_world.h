@@ -1,0 +1,92 @@
+// Images owned by the host: the input layer, output worlds and the temporary
+// worlds the module asks for. Rows are padded (rowbytes exceeds width times
+// the pixel size) so that code ignoring rowbytes reads the wrong pixels.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+
+#include "sdk/effect_api.h"
+
+namespace host {
+
+class BufferPool;  // host/core/session/buffer_pool.h
+
+// Pixel depth of a world: 8 or 16 bits per channel, or 32-bit float.
+enum class Depth { k8, k16, kFloat };
+
+PF_PixelFormat PixelFormatOf(Depth depth);            // "argb", "ae16", "ae32"
+std::optional<Depth> DepthOfFormat(PF_PixelFormat format);
+A_long BytesPerPixel(Depth depth);                    // 4, 8, 16
+A_short BitDepthOf(Depth depth);                      // 8, 16, 32 (smart render's bitdepth)
+
+// Pixel format of any world: worlds made by this host carry their format in
+// host_reserved; any other world is told apart by its deep flag alone.
+PF_PixelFormat PixelFormatOf(const PF_EffectWorld& world);
+
+// Extra pixels at the end of every row.
+inline constexpr A_long kRowPaddingPixels = 3;
+
+// What a new world's bytes hold.
+enum class InitialPixels {
+  kClear,  // transparent black
+  kJunk,   // a fixed pattern (0xA5 bytes), so that reading unwritten pixels shows
+  kUnset,  // whatever the buffer held: for a maker that sets every pixel itself
+};
+
+class OwnedWorld {
+ public:
+  OwnedWorld();  // 0 x 0, 8-bit
+  // Pixels start transparent black when `clear`, else hold the junk pattern.
+  static OwnedWorld Make(A_long width, A_long height, Depth depth,
+                         bool clear = true);
+  // Pixels from `pool` (fresh memory when null), to which they return when
+  // the world goes; the pool lives as long as its worlds.
+  static OwnedWorld Make(A_long width, A_long height, Depth depth, InitialPixels initial,
+                         const std::shared_ptr<BufferPool>& pool);
+  // A world record that reports success but has no pixels (data null).
+  static OwnedWorld MakeWithoutPixels(A_long width, A_long height, Depth depth);
+
+  OwnedWorld(OwnedWorld&&) noexcept;
+  OwnedWorld& operator=(OwnedWorld&&) noexcept;
+  OwnedWorld(const OwnedWorld&) = delete;
+  OwnedWorld& operator=(const OwnedWorld&) = delete;
+  ~OwnedWorld();
+
+  // Same pixels, size, origin and format; the copy's pixels from `pool`
+  // (fresh memory when null).
+  OwnedWorld Clone(const std::shared_ptr<BufferPool>& pool = nullptr) const;
+
+  // The record to hand to the module; its address stays fixed when the
+  // OwnedWorld is moved.
+  PF_EffectWorld* world();
+  const PF_EffectWorld& world() const;
+
+  Depth depth() const;
+  PF_PixelFormat format() const { return PixelFormatOf(depth()); }
+  A_long width() const;
+  A_long height() const;
+  A_long rowbytes() const;
+  bool has_pixels() const;
+  void SetOrigin(A_long origin_x, A_long origin_y);
+
+  // Pixel (x, y) counted from the world's first pixel (not its origin).
+  PF_Pixel8& Pixel8(A_long x, A_long y);
+  PF_Pixel16& Pixel16(A_long x, A_long y);
+  PF_PixelFloat& PixelFloat(A_long x, A_long y);
+  const PF_Pixel8& Pixel8(A_long x, A_long y) const;
+  const PF_Pixel16& Pixel16(A_long x, A_long y) const;
+  const PF_PixelFloat& PixelFloat(A_long x, A_long y) const;
+  // Pixel (x, y) at any depth with 1.0 as full intensity (8 bits / 255,
+  // 16 bits / 32768).
+  PF_PixelFloat ReadAsFloat(A_long x, A_long y) const;
+
+ private:
+  struct Storage;
+  explicit OwnedWorld(std::nullptr_t);  // no storage yet
+  std::byte* PixelAddress(A_long x, A_long y) const;
+  std::unique_ptr<Storage> storage_;
+};
+
+}  // namespace host

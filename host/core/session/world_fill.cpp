@@ -1,0 +1,34 @@
+#include "host/core/session/world_fill.h"
+
+#include "host/core/session/owned_world.h"
+#include "host/core/session/pixel_values.h"
+#include "host/core/pixels/pixel_traits.h"
+
+namespace host {
+namespace {
+
+template <typename Pixel>
+void FillWith(PF_EffectWorld& world, const PF_LRect& area, const Pixel& value) {
+  for (A_long y = area.top; y < area.bottom; ++y) {
+    Pixel* row = PixelAt<Pixel>(world, 0, y);
+    for (A_long x = area.left; x < area.right; ++x) row[x] = value;
+  }
+}
+
+}  // namespace
+
+void FillArea(PF_EffectWorld& world, const PF_LRect& area, const PF_Pixel& c) {
+  switch (PixelFormatOf(world)) {
+    case PF_PixelFormat_ARGB64:
+      FillWith(world, area, Pixel16Of(c));
+      break;
+    case PF_PixelFormat_ARGB128:
+      FillWith(world, area, FloatOf(c));
+      break;
+    default:
+      FillWith(world, area, c);
+      break;
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,436 @@
+#include "host/image_io/image_file.h"
+
+#include <OpenImageIO/color.h>
+#include <OpenImageIO/filesystem.h>
+#include <OpenImageIO/imagebuf.h>
+#include <OpenImageIO/imagebufalgo.h>
+#include <OpenImageIO/imageio.h>
+
+#include <algorithm>
+#include <bit>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/image_io/fast_png.h"
+#include "host/image_io/file_depth.h"
+
+namespace host {
+namespace {
+
+namespace OIIO = OIIO_NAMESPACE;
+
+// Straight alpha in both directions (see the header).
+constexpr const char* kUnassociatedAlpha = "oiio:UnassociatedAlpha";
+
+A_u_short WorldFrom16BitFile(std::uint32_t value) {
+  return static_cast<A_u_short>((value * 32768u + 32767u) / 65535u);
+}
+
+std::uint16_t FileFrom16BitWorld(std::uint32_t value) {
+  return static_cast<std::uint16_t>(
+      std::min<std::uint32_t>((value * 65535u + 16384u) / 32768u, 65535u));
+}
+
+// Copies an interleaved file image of `channels` channels into the world,
+// filling what a grey or alpha-less file does not have.
+template <typename FileValue, typename Pixel, typename Convert>
+void CopyIntoWorld(const std::vector<FileValue>& file, int channels, Pixel full, Convert convert,
+                   A_long width, A_long height, Pixel& (OwnedWorld::*pixel)(A_long, A_long),
+                   OwnedWorld& world) {
+  const bool grey = channels < 3;
+  const int alpha_channel = channels == 2 ? 1 : (channels >= 4 ? 3 : -1);
+  for (A_long y = 0; y < height; ++y) {
+    for (A_long x = 0; x < width; ++x) {
+      const FileValue* in = &file[(static_cast<std::size_t>(y) * width + x) * channels];
+      Pixel& out = (world.*pixel)(x, y);
+      out.red = convert(in[0]);
+      out.green = convert(in[grey ? 0 : 1]);
+      out.blue = convert(in[grey ? 0 : 2]);
+      out.alpha = alpha_channel < 0 ? full.alpha : convert(in[alpha_channel]);
+    }
+  }
+}
+
+template <typename Pixel>
+Pixel Opaque(decltype(Pixel::alpha) full) {
+  Pixel pixel{};
+  pixel.alpha = full;
+  return pixel;
+}
+
+[[noreturn]] void Refuse(const std::string& name, const std::string& why) {
+  throw ImageFileError("cannot write " + name + ": " + why);
+}
+
+// Row y of a world's pixels as an array of `Pixel` (rows are padded, so
+// they are addressed through rowbytes, never by width).
+template <typename Pixel>
+const Pixel* Row(const OwnedWorld& world, A_long y) {
+  const PF_EffectWorld& record = world.world();
+  return reinterpret_cast<const Pixel*>(static_cast<const char*>(record.data) +
+                                        static_cast<std::ptrdiff_t>(y) * record.rowbytes);
+}
+
+// Straight or premultiplied channels of one pixel at each depth, in the
+// file's channel order (red, green, blue, alpha).
+struct Convert8 {
+  bool premultiply;
+  void operator()(const PF_Pixel8& p, std::uint8_t* out) const {
+    const auto scale = [&](A_u_char c) {
+      // Nearest of c * a / 255: 255 is odd, so no value lies halfway.
+      return premultiply ? static_cast<std::uint8_t>((unsigned{c} * p.alpha + 127u) / 255u) : c;
+    };
+    out[0] = scale(p.red);
+    out[1] = scale(p.green);
+    out[2] = scale(p.blue);
+    out[3] = p.alpha;
+  }
+};
+
+struct Convert16 {
+  bool premultiply;
+  void operator()(const PF_Pixel16& p, std::uint16_t* out) const {
+    const auto scale = [&](A_u_short c) {
+      // Nearest of c * a / 32768 (halves up), then onto the file's range.
+      const std::uint32_t v =
+          premultiply ? (std::uint32_t{c} * p.alpha + 16384u) / 32768u : std::uint32_t{c};
+      return FileFrom16BitWorld(v);
+    };
+    out[0] = scale(p.red);
+    out[1] = scale(p.green);
+    out[2] = scale(p.blue);
+    out[3] = FileFrom16BitWorld(p.alpha);
+  }
+};
+
+struct ConvertFloat {
+  bool premultiply;
+  void operator()(const PF_PixelFloat& p, float* out) const {
+    const float a = premultiply ? p.alpha : 1.0f;
+    out[0] = premultiply ? p.red * a : p.red;
+    out[1] = premultiply ? p.green * a : p.green;
+    out[2] = premultiply ? p.blue * a : p.blue;
+    out[3] = p.alpha;
+  }
+};
+
+// Rows go to the encoder a block at a time: small enough that no
+// frame-sized file buffer is made, large enough for OpenEXR to compress a
+// block's chunks on its threads.
+constexpr A_long kBlockRows = 64;
+
+// Rows [first, last) of the frame as interleaved file values, converted a
+// row at a time from the world's row pointers.
+template <typename Pixel, typename FileValue, typename Convert>
+void InterleaveRows(const OwnedWorld& frame, A_long first, A_long last, Convert convert,
+                    FileValue* out) {
+  const A_long width = frame.width();
+  for (A_long y = first; y < last; ++y) {
+    const Pixel* in = Row<Pixel>(frame, y);
+    FileValue* row = out + static_cast<std::size_t>(y - first) * width * 4;
+    for (A_long x = 0; x < width; ++x) {
+      convert(in[x], row + static_cast<std::size_t>(x) * 4);
+    }
+  }
+}
+
+void SetCompression(OIIO::ImageSpec& spec, const ImageFormat& format,
+                    const std::string& compression) {
+  switch (format.type) {
+    case ImageFileType::kPng:
+      // Unfiltered rows: adaptive filtering costs most of a PNG's encoding
+      // time and changes only the size, never a pixel.
+      spec.attribute("png:compressionLevel", std::stoi(compression));
+      spec.attribute("png:filter", 8);  // PNG_FILTER_NONE
+      break;
+    case ImageFileType::kTiff:
+      spec.attribute("compression", compression);
+      break;
+    case ImageFileType::kExr:
+      spec.attribute("compression", compression);
+      // Without a date of its own the library stamps the current time into
+      // the header, so the same frame rendered twice would differ in bytes;
+      // an empty date keeps renders reproducible and splittable.
+      spec.attribute("DateTime", "");
+      break;
+    case ImageFileType::kPfm:
+      break;
+  }
+}
+
+// Encodes into memory; fill(first, last, values) writes rows [first, last)
+// of `FileValue`s, nchannels per pixel.
+template <typename FileValue, typename Fill>
+std::vector<unsigned char> EncodeWithLibrary(const ImageFormat& format, const OIIO::ImageSpec& spec,
+                                             OIIO::TypeDesc data_format, Fill fill,
+                                             const std::string& name) {
+  std::vector<unsigned char> bytes;
+  // Room for the raw pixels up front: the buffer never moves while it grows,
+  // and the pages a smaller file leaves unused are never touched.
+  bytes.reserve(spec.image_bytes() + 65536);
+  OIIO::Filesystem::IOVecOutput proxy(bytes);
+  auto output = OIIO::ImageOutput::create(format.library_name);
+  if (!output) Refuse(name, OIIO::geterror());
+  if (!output->set_ioproxy(&proxy) || !output->open(name, spec)) {
+    Refuse(name, output->geterror());
+  }
+  const std::size_t row_values = static_cast<std::size_t>(spec.width) * spec.nchannels;
+  std::vector<FileValue> block(row_values *
+                               static_cast<std::size_t>(std::min(kBlockRows, spec.height)));
+  for (A_long first = 0; first < spec.height; first += kBlockRows) {
+    const A_long last = std::min<A_long>(first + kBlockRows, spec.height);
+    fill(first, last, block.data());
+    if (!output->write_scanlines(first, last, 0, data_format, block.data())) {
+      Refuse(name, output->geterror());
+    }
+  }
+  if (!output->close()) Refuse(name, output->geterror());
+  return bytes;
+}
+
+// Converts float RGBA rows between colour spaces in place; alpha is left
+// alone (the values are straight, so nothing is divided first).
+void ConvertColorSpace(float* pixels, A_long width, A_long height, const std::string& from,
+                       const std::string& to, const std::string& name) {
+  OIIO::ImageSpec spec(width, height, 4, OIIO::TypeDesc::FLOAT);
+  spec.alpha_channel = 3;
+  OIIO::ImageBuf buffer(spec, pixels);
+  if (!OIIO::ImageBufAlgo::colorconvert(buffer, buffer, from, to, /*unpremult=*/false)) {
+    Refuse(name,
+           "cannot convert from colour space " + from + " to " + to + ": " + buffer.geterror());
+  }
+}
+
+// Portable float map, greyscale: this OpenImageIO reads the format but has
+// no writer for it. The header's scale is negative for little-endian
+// floats; rows run from the bottom up.
+std::vector<unsigned char> EncodePfm(A_long width, A_long height,
+                                     const std::vector<float>& values) {
+  const std::string header = "Pf\n" + std::to_string(width) + " " + std::to_string(height) + "\n" +
+                             (std::endian::native == std::endian::little ? "-1.0" : "1.0") + "\n";
+  std::vector<unsigned char> bytes(header.begin(), header.end());
+  const std::size_t row_bytes = sizeof(float) * static_cast<std::size_t>(width);
+  bytes.resize(header.size() + row_bytes * static_cast<std::size_t>(height));
+  unsigned char* out = bytes.data() + header.size();
+  for (A_long y = height - 1; y >= 0; --y, out += row_bytes) {
+    std::memcpy(out, &values[static_cast<std::size_t>(y) * width], row_bytes);
+  }
+  return bytes;
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes) {
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  if (!file.flush()) {
+    throw ImageFileError("cannot write " + path.string());
+  }
+}
+
+const ImageFormat& RequireFormat(const std::filesystem::path& path, const char* what,
+                                 std::string (*extensions)()) {
+  const ImageFormat* format = FormatOfPath(path);
+  if (format == nullptr) {
+    Refuse(path.string(), std::string(what) + " go to " + extensions());
+  }
+  return *format;
+}
+
+}  // namespace
+
+OwnedWorld ReadImageFile(const std::filesystem::path& path) {
+  OIIO::ImageSpec config;
+  config.attribute(kUnassociatedAlpha, 1);
+  auto input = OIIO::ImageInput::open(path.string(), &config);
+  if (!input) {
+    throw ImageFileError("cannot read image " + path.string() + ": " + OIIO::geterror());
+  }
+  const OIIO::ImageSpec& spec = input->spec();
+  const int channels = std::min(spec.nchannels, 4);
+  const A_long width = spec.width;
+  const A_long height = spec.height;
+  if (channels < 1 || width < 1 || height < 1) {
+    throw ImageFileError("image " + path.string() + " has no pixels");
+  }
+  const std::size_t values = static_cast<std::size_t>(width) * height * channels;
+  const Depth depth = DepthForFileFormat(spec.format);
+  OwnedWorld world = OwnedWorld::Make(width, height, depth);
+  const auto read = [&](OIIO::TypeDesc format, void* data) {
+    if (!input->read_image(0, 0, 0, channels, format, data)) {
+      throw ImageFileError("cannot read image " + path.string() + ": " + input->geterror());
+    }
+  };
+  switch (depth) {
+    case Depth::k8: {
+      std::vector<std::uint8_t> file(values);
+      read(OIIO::TypeDesc::UINT8, file.data());
+      CopyIntoWorld(
+          file, channels, Opaque<PF_Pixel8>(PF_MAX_CHAN8),
+          [](std::uint8_t v) { return static_cast<A_u_char>(v); }, width, height,
+          &OwnedWorld::Pixel8, world);
+      break;
+    }
+    case Depth::k16: {
+      std::vector<std::uint16_t> file(values);
+      read(OIIO::TypeDesc::UINT16, file.data());
+      CopyIntoWorld(file, channels, Opaque<PF_Pixel16>(PF_MAX_CHAN16), WorldFrom16BitFile, width,
+                    height, &OwnedWorld::Pixel16, world);
+      break;
+    }
+    case Depth::kFloat: {
+      std::vector<float> file(values);
+      read(OIIO::TypeDesc::FLOAT, file.data());
+      CopyIntoWorld(
+          file, channels, Opaque<PF_PixelFloat>(1.0f), [](float v) { return v; }, width, height,
+          &OwnedWorld::PixelFloat, world);
+      break;
+    }
+  }
+  return world;
+}
+
+std::vector<unsigned char> EncodeFrame(const OwnedWorld& frame, const ImageFormat& format,
+                                       const FrameFileOptions& options, const std::string& name) {
+  const Depth depth = frame.depth();
+  if (!format.HoldsFrames(depth)) {
+    Refuse(name, "frames of render.depth " + std::to_string(BitDepthOf(depth)) + " go to " +
+                     FrameExtensionsText(depth));
+  }
+  if (!format.AllowsAlpha(options.alpha)) {
+    Refuse(name, std::string(format.name) + " files hold " +
+                     std::string(AlphaModeName(format.default_alpha)) + " alpha only");
+  }
+  const std::string compression =
+      options.compression.empty() ? std::string(format.default_compression) : options.compression;
+  if (!format.accepts_compression(compression)) {
+    Refuse(name, "compression \"" + compression + "\" for " + std::string(format.name) +
+                     ": expected " + std::string(format.compression_choices));
+  }
+  if (options.half && !format.holds_half) {
+    Refuse(name, std::string(format.name) + " files hold no half floats");
+  }
+  if (depth != Depth::kFloat && (options.half || !options.convert_to.empty())) {
+    Refuse(name, "half floats and colour-space conversion are for float frames");
+  }
+  const bool premultiply = options.alpha == AlphaMode::kPremultiplied;
+  const auto spec_of = [&](OIIO::TypeDesc file_format) {
+    OIIO::ImageSpec spec(frame.width(), frame.height(), 4, file_format);
+    spec.alpha_channel = 3;
+    if (!premultiply) spec.attribute(kUnassociatedAlpha, 1);
+    SetCompression(spec, format, compression);
+    return spec;
+  };
+  if (format.type == ImageFileType::kPng && compression == kFastPngCompression) {
+    try {
+      if (depth == Depth::k8) {
+        return EncodeFastPng(frame.width(), frame.height(),
+                             [&](A_long first, A_long last, std::uint8_t* out) {
+                               InterleaveRows<PF_Pixel8>(frame, first, last,
+                                                         Convert8{premultiply}, out);
+                             });
+      }
+      return EncodeFastPng(frame.width(), frame.height(),
+                           [&](A_long first, A_long last, std::uint16_t* out) {
+                             InterleaveRows<PF_Pixel16>(frame, first, last,
+                                                        Convert16{premultiply}, out);
+                           });
+    } catch (const std::runtime_error& e) {
+      Refuse(name, e.what());
+    }
+  }
+  switch (depth) {
+    case Depth::k8:
+      return EncodeWithLibrary<std::uint8_t>(
+          format, spec_of(OIIO::TypeDesc::UINT8), OIIO::TypeDesc::UINT8,
+          [&](A_long first, A_long last, std::uint8_t* out) {
+            InterleaveRows<PF_Pixel8>(frame, first, last, Convert8{premultiply}, out);
+          },
+          name);
+    case Depth::k16:
+      return EncodeWithLibrary<std::uint16_t>(
+          format, spec_of(OIIO::TypeDesc::UINT16), OIIO::TypeDesc::UINT16,
+          [&](A_long first, A_long last, std::uint16_t* out) {
+            InterleaveRows<PF_Pixel16>(frame, first, last, Convert16{premultiply}, out);
+          },
+          name);
+    case Depth::kFloat: {
+      std::string tag = options.colorspace;
+      const std::string from = tag.empty() ? std::string("sRGB") : tag;
+      if (!options.convert_to.empty()) tag = options.convert_to;
+      OIIO::ImageSpec spec = spec_of(options.half ? OIIO::TypeDesc::HALF : OIIO::TypeDesc::FLOAT);
+      if (!tag.empty()) {
+        spec.attribute("oiio:ColorSpace", tag);
+        // OpenEXR headers have no colour-space field of their own and the
+        // library writes none of its "oiio:" names into them, so the tag
+        // goes in as a plain "colorspace" string, as compositing
+        // applications write it.
+        if (format.type == ImageFileType::kExr) spec.attribute("colorspace", tag);
+      }
+      return EncodeWithLibrary<float>(
+          format, spec, OIIO::TypeDesc::FLOAT,
+          [&](A_long first, A_long last, float* out) {
+            // Straight values first, so that a colour conversion sees
+            // colour unscaled by alpha; premultiplied after it.
+            InterleaveRows<PF_PixelFloat>(frame, first, last, ConvertFloat{false}, out);
+            const std::size_t values = static_cast<std::size_t>(last - first) * frame.width() * 4;
+            if (!options.convert_to.empty()) {
+              ConvertColorSpace(out, frame.width(), last - first, from, options.convert_to, name);
+            }
+            if (premultiply) {
+              for (std::size_t i = 0; i < values; i += 4) {
+                out[i] *= out[i + 3];
+                out[i + 1] *= out[i + 3];
+                out[i + 2] *= out[i + 3];
+              }
+            }
+          },
+          name);
+    }
+  }
+  Refuse(name, "unknown depth");
+}
+
+std::vector<unsigned char> EncodeField(const FieldImage& field, const ImageFormat& format,
+                                       const std::string& name) {
+  if (!format.holds_fields) {
+    Refuse(name, "fields go to " + FieldExtensionsText());
+  }
+  if (format.library_name == nullptr) {
+    return EncodePfm(field.width, field.height, field.values);
+  }
+  OIIO::ImageSpec spec(field.width, field.height, 1, OIIO::TypeDesc::FLOAT);
+  spec.channelnames = {"Y"};
+  SetCompression(spec, format, std::string(format.default_compression));
+  return EncodeWithLibrary<float>(
+      format, spec, OIIO::TypeDesc::FLOAT,
+      [&](A_long first, A_long last, float* out) {
+        std::copy(field.values.begin() + static_cast<std::ptrdiff_t>(first) * field.width,
+                  field.values.begin() + static_cast<std::ptrdiff_t>(last) * field.width, out);
+      },
+      name);
+}
+
+void CheckColorConversion(const std::string& from, const std::string& to) {
+  std::vector<float> pixel = {0.5f, 0.5f, 0.5f, 1.0f};
+  ConvertColorSpace(pixel.data(), 1, 1, from, to, "a test pixel");
+}
+
+void WriteFrameFile(const std::filesystem::path& path, const OwnedWorld& frame,
+                    const FrameFileOptions& options) {
+  const ImageFormat& format = RequireFormat(path, "frames", [] {
+    return FrameExtensionsText(Depth::k8) + " (8 bits), " + FrameExtensionsText(Depth::kFloat) +
+           " (float)";
+  });
+  WriteBytes(path, EncodeFrame(frame, format, options, path.string()));
+}
+
+void WriteFieldFile(const std::filesystem::path& path, const FieldImage& field) {
+  const ImageFormat& format = RequireFormat(path, "fields", &FieldExtensionsText);
+  WriteBytes(path, EncodeField(field, format, path.string()));
+}
+
+}  // namespace host

@@ -1,0 +1,78 @@
+// Image files in and out of host worlds, through OpenImageIO.
+//
+// Worlds hold alpha, red, green, blue, straight (not premultiplied); files
+// hold red, green, blue, alpha. Every file is read with OpenImageIO's
+// "oiio:UnassociatedAlpha" attribute set, and straight files are written
+// with it, so that no channel is multiplied or divided by alpha on the way: a
+// pixel of alpha 0 keeps its colour, and every channel of a straight file is
+// exactly the world's value. Premultiplied files are multiplied here, once,
+// and marked as associated alpha where the format can say so.
+//
+// 16-bit worlds run from 0 to 32768 while 16-bit files run from 0 to 65535.
+// Writing maps v to (v * 65535 + 16384) / 32768 in integers (nearest, halves
+// up), so 0 and 32768 become 0 and 65535; reading maps u to
+// (u * 32768 + 32767) / 65535 (nearest, halves up). The two are inverse on
+// the world's range, so a written 16-bit frame reads back unchanged.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/core/session/field_world.h"
+#include "host/core/session/owned_world.h"
+#include "host/image_io/image_format.h"
+
+namespace host {
+
+class ImageFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reads an image file as a layer: 8-bit files give an 8-bit world, other
+// integer files a 16-bit world, half and float files a float world. Grey
+// files fill red, green and blue alike; files without alpha are opaque.
+// Throws ImageFileError naming the file when it cannot be read.
+OwnedWorld ReadImageFile(const std::filesystem::path& path);
+
+// How a frame goes into its file. The defaults keep every value exactly as
+// the world holds it (straight alpha, full float); a program passes the
+// format's own convention (ImageFormat::default_alpha) where it wants it.
+struct FrameFileOptions {
+  AlphaMode alpha = AlphaMode::kStraight;
+  std::string compression;  // empty: the format's default_compression
+  bool half = false;        // float frames as 16-bit half (EXR)
+  // Float files only: the colour encoding their values are in, written as
+  // the file's colour-space tag ("sRGB" for the display-encoded values an
+  // 8-bit layer gives); empty leaves the library's default.
+  std::string colorspace;
+  // Float files only: convert from `colorspace` into this colour space
+  // through OpenImageIO's colour management and tag the file with it.
+  std::string convert_to;
+};
+
+// A frame encoded as the bytes of a file of `format`. Throws ImageFileError
+// naming `name` when the format cannot hold the frame's depth, the alpha
+// mode, the compression or a colour space is refused, or encoding fails.
+std::vector<unsigned char> EncodeFrame(const OwnedWorld& frame, const ImageFormat& format,
+                                       const FrameFileOptions& options, const std::string& name);
+
+// A field (see field_world.h) as the bytes of a single-channel float file.
+std::vector<unsigned char> EncodeField(const FieldImage& field, const ImageFormat& format,
+                                       const std::string& name);
+
+// Throws ImageFileError naming the colour spaces when OpenImageIO's colour
+// management cannot convert between them.
+void CheckColorConversion(const std::string& from, const std::string& to);
+
+// EncodeFrame / EncodeField to the format the extension names, written
+// straight to `path` (no temporary file: programs that must never leave a
+// partial file use their own writer). Throws ImageFileError.
+void WriteFrameFile(const std::filesystem::path& path, const OwnedWorld& frame,
+                    const FrameFileOptions& options = {});
+void WriteFieldFile(const std::filesystem::path& path, const FieldImage& field);
+
+}  // namespace host
