@@ -11,7 +11,9 @@
 #   module/effect/main_entry.h, the entry point's declaration;
 # - a host-side library includes one it may not depend on (the table below),
 #   or a program;
-# - a program includes a file of another program's folder.
+# - a program includes a file of another program's folder;
+# - a file outside host/core/ includes a header of an internal/ folder of
+#   the host core, which only the host core's own sources may use.
 # The module's own tests (*_test.cpp and module/testing/) and the benchmarks
 # (bench/) may include any module header; a host library's tests may include
 # any host library.
@@ -76,6 +78,9 @@ foreach(file IN LISTS sources)
     if(path MATCHES "^module/" AND NOT path STREQUAL "module/effect/main_entry.h"
        AND NOT file MATCHES "^bench/")
       list(APPEND problems "${file}: module internals outside the module: ${line}")
+    endif()
+    if(path MATCHES "^host/core/.*/internal/" AND NOT file MATCHES "^host/core/")
+      list(APPEND problems "${file}: core internals outside host/core: ${line}")
     endif()
     if(file MATCHES "^host/([^/]+)/")
       set(library ${CMAKE_MATCH_1})

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "host/core/session/call_state.h"
-#include "host/core/session/host_tables.h"
+#include "host/core/session/internal/call_state.h"
+#include "host/core/session/internal/host_tables.h"
 #include "host/core/composition/composition_suites.h"
 #include "host/core/pixels/sampling_suites.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/core/session/buffer_pool.h"
-#include "host/core/session/call_state.h"
-#include "host/core/session/host_tables.h"
+#include "host/core/session/internal/buffer_pool.h"
+#include "host/core/session/internal/call_state.h"
+#include "host/core/session/internal/host_tables.h"
 #include "host/core/session/pixel_convert.h"
 #include "host/core/session/session.h"
 

@@ -1,8 +1,8 @@
 // checkout_param, checkin_param, add_param and progress.
 #include <cstring>
 
-#include "host/core/session/call_state.h"
-#include "host/core/session/host_tables.h"
+#include "host/core/session/internal/call_state.h"
+#include "host/core/session/internal/host_tables.h"
 
 namespace host {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "host/core/session/module_file_check.h"
+#include "host/core/session/internal/module_file_check.h"
 
 namespace host {
 

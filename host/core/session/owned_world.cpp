@@ -3,8 +3,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "host/core/session/buffer_pool.h"
-#include "host/core/session/pixel_values.h"
+#include "host/core/session/internal/buffer_pool.h"
+#include "host/core/session/internal/pixel_values.h"
 #include "host/core/pixels/large_buffer.h"
 
 namespace host {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "host/core/session/fixed_point.h"
-#include "host/core/session/pixel_values.h"
+#include "host/core/session/internal/pixel_values.h"
 
 namespace host {
 namespace {

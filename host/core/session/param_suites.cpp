@@ -1,7 +1,7 @@
 // "PF Param Utils Suite" 2 and "PF ColorParamSuite" 1.
-#include "host/core/session/call_state.h"
-#include "host/core/session/host_tables.h"
-#include "host/core/session/pixel_values.h"
+#include "host/core/session/internal/call_state.h"
+#include "host/core/session/internal/host_tables.h"
+#include "host/core/session/internal/pixel_values.h"
 
 namespace host {
 namespace {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "host/core/session/pixel_values.h"
+#include "host/core/session/internal/pixel_values.h"
 #include "host/core/pixels/pixel_traits.h"
 
 namespace host {

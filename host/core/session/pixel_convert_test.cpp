@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "host/core/session/buffer_pool.h"
+#include "host/core/session/internal/buffer_pool.h"
 
 namespace host {
 namespace {

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "host/core/session/buffer_pool.h"
+#include "host/core/session/internal/buffer_pool.h"
 #include "host/core/session/pixel_convert.h"
-#include "host/core/session/prepared_inputs.h"
+#include "host/core/session/internal/prepared_inputs.h"
 #include "host/core/session/world_fill.h"
 #include "host/core/pixels/parallel_for.h"
 

@@ -4,9 +4,9 @@
 // result_rect placed at that rectangle.
 #include <algorithm>
 
-#include "host/core/session/call_state.h"
+#include "host/core/session/internal/call_state.h"
 #include "host/core/session/session.h"
-#include "host/core/session/host_tables.h"
+#include "host/core/session/internal/host_tables.h"
 #include "host/core/session/world_fill.h"
 
 namespace host {

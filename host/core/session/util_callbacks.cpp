@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/core/session/call_state.h"
-#include "host/core/session/host_tables.h"
+#include "host/core/session/internal/call_state.h"
+#include "host/core/session/internal/host_tables.h"
 #include "host/core/session/world_fill.h"
 #include "host/core/pixels/iterate.h"
 

@@ -1,7 +1,7 @@
 #include "host/core/session/world_fill.h"
 
 #include "host/core/session/owned_world.h"
-#include "host/core/session/pixel_values.h"
+#include "host/core/session/internal/pixel_values.h"
 #include "host/core/pixels/pixel_traits.h"
 
 namespace host {

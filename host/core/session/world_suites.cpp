@@ -3,9 +3,9 @@
 // so that its last contents can be inspected after the render.
 #include <cstring>
 
-#include "host/core/session/call_state.h"
+#include "host/core/session/internal/call_state.h"
 #include "host/core/session/session.h"
-#include "host/core/session/host_tables.h"
+#include "host/core/session/internal/host_tables.h"
 
 namespace host {
 namespace {

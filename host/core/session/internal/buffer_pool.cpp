@@ -1,4 +1,4 @@
-#include "host/core/session/buffer_pool.h"
+#include "host/core/session/internal/buffer_pool.h"
 
 #include <algorithm>
 

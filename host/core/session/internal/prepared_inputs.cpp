@@ -1,4 +1,4 @@
-#include "host/core/session/prepared_inputs.h"
+#include "host/core/session/internal/prepared_inputs.h"
 
 #include <utility>
 

@@ -20,7 +20,7 @@
 #include "host/core/session/owned_world.h"
 #include "host/core/session/param_definitions.h"
 #include "host/core/session/param_store.h"
-#include "host/core/session/prepared_inputs.h"
+#include "host/core/session/internal/prepared_inputs.h"
 #include "host/core/session/render_settings.h"
 #include "host/core/session/suite_ledger.h"
 #include "host/core/pixels/sampling_cache.h"

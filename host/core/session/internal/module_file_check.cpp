@@ -1,4 +1,4 @@
-#include "host/core/session/module_file_check.h"
+#include "host/core/session/internal/module_file_check.h"
 
 #include <bit>
 #include <cstdint>

@@ -1,0 +1,1 @@
+#include "host/core/session/internal/buffer_pool.h"
