@@ -104,8 +104,8 @@ int main(int argc, char** argv) {
                      "Region of interest x0,y0,x1,y1 in layer pixels (right/bottom exclusive), "
                      "smart path only");
   render->add_option("--threads", render_options.threads,
-                     "Threads for the pixel iteration (0: all hardware threads, or each frame's own "
-                     "worker when --jobs fills them)")
+                     "Threads for the pixel iteration (0: every core this process may use, or each "
+                     "frame's own worker when --jobs fills them)")
       ->check(CLI::Range(0, kMaxThreads))
       ->capture_default_str();
   render->add_option("--jobs", render_options.jobs,

@@ -225,10 +225,13 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
   // frame's rows over the shared pool only adds hand-offs (measured: the
   // same frames per second either way), so then the rows stay on each
   // frame's own worker unless --threads says otherwise.
-  const int threads = options.threads > 0 ? options.threads : (plan.jobs >= cores ? 1 : 0);
+  // "Every core" means those of this process's CPU set (a scheduler's task
+  // gets a few of the machine's): a pool sized to the whole machine only
+  // oversubscribes them, and oneTBB warns about it on every run.
+  const int threads = options.threads > 0 ? options.threads : (plan.jobs >= cores ? 1 : cores);
   plan.parallel = options.make_runner(threads);
   // With one worker nobody waits for the first frame's table.
-  if (plan.jobs > 1) plan.preparation = threads == 0 ? plan.parallel : options.make_runner(0);
+  if (plan.jobs > 1) plan.preparation = threads == cores ? plan.parallel : options.make_runner(cores);
   plan.progress = options.quiet                                ? ProgressStyle::kQuiet
                   : (&out == &std::cout && StdoutIsTerminal()) ? ProgressStyle::kBar
                                                                : ProgressStyle::kLines;
