@@ -9,7 +9,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "host/image_io/write_all.h"
+#include "host/files/write_all.h"
 
 extern char** environ;
 

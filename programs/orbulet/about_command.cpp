@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
-#include "programs/orbulet/effect_host.h"
+#include "host/render/effect_instance.h"
+#include "programs/orbulet/command_error.h"
 
 namespace cli {
 
 std::string AboutText(const std::string& module_path) {
-  EffectHost host(module_path);
+  host::EffectInstance host(module_path);
   const host::CommandResult about = host.session().About();
   if (about.error != PF_Err_NONE) {
     throw CommandError("the module answered About with error " + std::to_string(about.error));

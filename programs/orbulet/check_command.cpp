@@ -1,13 +1,13 @@
 #include "programs/orbulet/check_command.h"
 
-#include "programs/orbulet/effect_host.h"
+#include "host/render/effect_instance.h"
 #include "host/scene/scene_check.h"
 
 namespace cli {
 
 int RunCheck(const std::string& module_path, const std::string& scene,
              const host::SceneEdits& edits, std::ostream& out, std::ostream& err) {
-  EffectHost host(module_path);
+  host::EffectInstance host(module_path);
   const host::SceneReport report = host::CheckSceneFile(scene, host.definitions(), edits);
   for (const std::string& problem : report.problems) {
     err << "error: " << problem << "\n";

@@ -10,7 +10,7 @@
 
 #include "programs/orbulet/about_command.h"
 #include "programs/orbulet/controls_command.h"
-#include "programs/orbulet/effect_host.h"
+#include "host/render/effect_instance.h"
 #include "programs/orbulet/param_table.h"
 #include "programs/orbulet/render_command.h"
 #include "host/image_io/image_file.h"
@@ -43,7 +43,7 @@ TEST(CliCommands, AboutShowsLineBreaksForCarriageReturns) {
 }
 
 TEST(CliCommands, ParamsComeFromTheModule) {
-  EffectHost host(ORBULET_MODULE_PATH);
+  host::EffectInstance host(ORBULET_MODULE_PATH);
   const nlohmann::json params = ParamsJson(host.definitions());
   ASSERT_EQ(params.size(), 33u);
   EXPECT_EQ(params[0]["kind"], "layer");
@@ -59,9 +59,9 @@ TEST(CliCommands, MissingOrBrokenModulesAreRefused) {
   std::ofstream(dir / "broken.so") << "not a shared library";
   for (const fs::path& module : {dir / "absent.so", dir / "broken.so"}) {
     try {
-      EffectHost host(module.string());
+      host::EffectInstance host(module.string());
       ADD_FAILURE() << "loaded " << module;
-    } catch (const CommandError& error) {
+    } catch (const host::RenderError& error) {
       EXPECT_NE(std::string(error.what()).find(module.string()), std::string::npos)
           << error.what();
     }
@@ -184,7 +184,7 @@ TEST(CliCommands, ControlsFollowTheLightChoice) {
 }
 
 TEST(CliCommands, EveryExampleSceneLoadsCleanly) {
-  EffectHost host(ORBULET_MODULE_PATH);
+  host::EffectInstance host(ORBULET_MODULE_PATH);
   int scenes = 0;
   for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(ORBULET_SOURCE_DIR) / "examples")) {
     if (entry.path().extension() != ".json") continue;

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <optional>
 
-#include "programs/orbulet/effect_host.h"
+#include "host/render/effect_instance.h"
 #include "host/scene/scene.h"
+#include "programs/orbulet/command_error.h"
 
 namespace cli {
 namespace {
@@ -28,7 +29,7 @@ std::optional<PF_ParamIndex> ManagedGroup(const host::ParamDefinitions& definiti
 
 ControlsReport QueryControls(const std::string& module_path, const std::string& scene_path,
                              std::vector<std::string>* warnings) {
-  EffectHost host(module_path);
+  host::EffectInstance host(module_path);
   host::Scene scene = LoadScene(scene_path, host.definitions());
   if (warnings != nullptr) {
     *warnings = scene.warnings;

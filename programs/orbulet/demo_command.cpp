@@ -4,13 +4,15 @@
 #include <numeric>
 #include <vector>
 
-#include "programs/orbulet/effect_host.h"
+#include "host/image_io/image_format.h"
+#include "host/render/effect_instance.h"
+#include "host/render/frame_loop.h"
+#include "host/scene/scene.h"
+#include "programs/orbulet/command_error.h"
 #include "programs/orbulet/interrupt_signals.h"
 #include "programs/orbulet/program_on_path.h"
-#include "programs/orbulet/render_pipeline.h"
+#include "programs/orbulet/progress_display.h"
 #include "programs/orbulet/usable_cores.h"
-#include "host/image_io/image_format.h"
-#include "host/scene/scene.h"
 
 namespace cli {
 
@@ -18,7 +20,7 @@ namespace fs = std::filesystem;
 
 int RunDemo(const std::string& module_path, const fs::path& folder, std::ostream& out,
             std::ostream& err, int frames) {
-  EffectHost host(module_path);
+  host::EffectInstance host(module_path);
   host::Scene scene =
       host::ParseScene(DemoSceneDocument(), fs::current_path(), host.definitions());
   scene.layer = DemoLayer();
@@ -26,7 +28,7 @@ int RunDemo(const std::string& module_path, const fs::path& folder, std::ostream
     err << "warning: demo scene: " << warning << "\n";
   }
 
-  RenderPlan plan(host::FramePattern::Parse((folder / "frame_####.png").string()));
+  host::RenderPlan plan(host::FramePattern::Parse((folder / "frame_####.png").string()));
   plan.module_path = module_path;
   plan.scene = &scene;
   plan.settings = scene.render;
@@ -38,17 +40,20 @@ int RunDemo(const std::string& module_path, const fs::path& folder, std::ostream
   if (ffmpeg) plan.video = folder / "demo.mp4";
   plan.jobs = UsableCores();
   plan.parallel = host::MakeParallelFor(0);
-  plan.progress = &out == &std::cout && StdoutIsTerminal() ? ProgressStyle::kBar
-                                                          : ProgressStyle::kQuiet;
+  plan.stop_requested = &InterruptSignals::Requested;
+  const ProgressStyle progress =
+      &out == &std::cout && StdoutIsTerminal() ? ProgressStyle::kBar : ProgressStyle::kQuiet;
 
   out << "Rendering the built-in demo: " << frames << " frames, " << kDemoWidth << "x"
       << kDemoHeight << ", 30 fps, into " << folder.string() << "/\n";
   const InterruptSignals signals;
-  const RenderOutcome outcome = RenderFrames(plan, out);
-  if (outcome.signal != 0) {
-    err << "orbulet: interrupted (signal " << outcome.signal << "): " << outcome.written << " of "
+  ProgressDisplay display(out, progress, frames, plan.jobs);
+  const host::RenderOutcome outcome = host::RenderFrames(plan, &display);
+  display.Finish();
+  if (const int signal = InterruptSignals::Signal(); signal != 0) {
+    err << "orbulet: interrupted (signal " << signal << "): " << outcome.written << " of "
         << frames << " frames written\n";
-    return 128 + outcome.signal;
+    return 128 + signal;
   }
   if (!outcome.failure.empty()) {
     throw CommandError(outcome.failure);

@@ -3,7 +3,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "programs/orbulet/effect_host.h"
+#include "host/render/effect_instance.h"
+#include "programs/orbulet/command_error.h"
 #include "programs/orbulet/frame_list.h"
 #include "host/scene/flat_scene_writer.h"
 #include "host/scene/scene.h"
@@ -21,7 +22,7 @@ int RunFlat(const std::string& module_path, const FlatOptions& options, std::ost
   }
 
   // The module's own parameter names resolve the scene's parameters.
-  EffectHost host(module_path);
+  host::EffectInstance host(module_path);
   const host::Scene scene = host::LoadScene(options.scene, host.definitions());
   for (const std::string& warning : scene.warnings) err << "warning: " << warning << "\n";
   const std::string name = std::filesystem::path(options.scene).stem().string();

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "programs/orbulet/effect_host.h"
+#include "host/render/effect_instance.h"
 #include "host/flat_scene/flat_scene.h"
 #include "host/testing/scratch_dir.h"
 

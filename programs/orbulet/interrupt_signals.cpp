@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <atomic>
-#include <cstring>
+
+#include "host/files/temporary_files.h"
 
 namespace cli {
 namespace {
@@ -14,25 +14,13 @@ std::atomic<int> g_signal{0};
 struct sigaction g_previous_int {};
 struct sigaction g_previous_term {};
 
-// Enough for two files (frame and field) of each of the most jobs a render runs.
-constexpr std::size_t kSlots = 1024;
-constexpr std::size_t kPathBytes = 4096;
-enum SlotState : int { kFree, kFilling, kReady };
-struct Slot {
-  std::atomic<int> state{kFree};
-  char path[kPathBytes];
-};
-std::array<Slot, kSlots> g_slots;
-
 void OnSignal(int signal) {
   int expected = 0;
   if (g_signal.compare_exchange_strong(expected, signal)) {
     return;  // the first: the render winds down by itself
   }
   // The second: only async-signal-safe calls from here on.
-  for (Slot& slot : g_slots) {
-    if (slot.state.load() == kReady) ::unlink(slot.path);
-  }
+  host::RemoveTemporaryFiles();
   static const char kMessage[] = "orbulet: interrupted again, exiting at once\n";
   [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
   ::_exit(128 + signal);
@@ -57,22 +45,5 @@ InterruptSignals::~InterruptSignals() {
 
 bool InterruptSignals::Requested() { return g_signal.load() != 0; }
 int InterruptSignals::Signal() { return g_signal.load(); }
-
-TemporaryFileSlot::TemporaryFileSlot(const char* path) {
-  if (std::strlen(path) >= kPathBytes) return;
-  for (std::size_t i = 0; i < kSlots; ++i) {
-    int expected = kFree;
-    if (g_slots[i].state.compare_exchange_strong(expected, kFilling)) {
-      std::strcpy(g_slots[i].path, path);
-      g_slots[i].state.store(kReady);
-      index_ = static_cast<int>(i);
-      return;
-    }
-  }
-}
-
-TemporaryFileSlot::~TemporaryFileSlot() {
-  if (index_ >= 0) g_slots[static_cast<std::size_t>(index_)].state.store(kFree);
-}
 
 }  // namespace cli

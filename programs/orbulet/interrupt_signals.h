@@ -2,12 +2,11 @@
 // the render answers the module's progress calls with "interrupted", lets
 // the frames in flight end through the module's cancel path, keeps every
 // finished file and exits non-zero. A second signal exits at once, after
-// removing the temporary files being written, so that no partial file is
-// left under any name.
+// removing the temporary files being written (host/files/temporary_files.h),
+// so that no partial file is left under any name.
 #pragma once
 
 #include <csignal>
-#include <cstddef>
 
 namespace cli {
 
@@ -23,20 +22,6 @@ class InterruptSignals {
   // Whether a first signal arrived, and which (0 when none).
   static bool Requested();
   static int Signal();
-};
-
-// Temporary files a second signal removes: a fixed table the handler can
-// read without locks or allocation. A slot holds a path only while it is
-// marked ready; a file whose path finds no free slot is simply not removed.
-class TemporaryFileSlot {
- public:
-  explicit TemporaryFileSlot(const char* path);  // path copied
-  ~TemporaryFileSlot();                          // the slot is free again
-  TemporaryFileSlot(const TemporaryFileSlot&) = delete;
-  TemporaryFileSlot& operator=(const TemporaryFileSlot&) = delete;
-
- private:
-  int index_ = -1;
 };
 
 }  // namespace cli

@@ -68,7 +68,7 @@ void ProgressDisplay::FrameProgress(int slot, int frame, double fraction) {
   slots_[slot].permille.store(static_cast<int>(fraction * 1000.0), std::memory_order_relaxed);
 }
 
-void ProgressDisplay::FrameIdle(int slot) { slots_[slot].frame.store(-1); }
+void ProgressDisplay::SlotIdle(int slot) { slots_[slot].frame.store(-1); }
 
 void ProgressDisplay::FrameDone(const std::string& line) {
   std::lock_guard lock(mutex_);

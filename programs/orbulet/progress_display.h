@@ -18,24 +18,27 @@
 #include <thread>
 #include <vector>
 
+#include "host/render/frame_loop.h"
+
 namespace cli {
 
 enum class ProgressStyle { kBar, kLines, kQuiet };
 
-class ProgressDisplay {
+class ProgressDisplay final : public host::FrameObserver {
  public:
   // `slots`: frames that may be in flight at once.
   ProgressDisplay(std::ostream& out, ProgressStyle style, int total_frames, int slots);
-  ~ProgressDisplay();  // Finish()
+  ~ProgressDisplay() override;  // Finish()
   ProgressDisplay(const ProgressDisplay&) = delete;
   ProgressDisplay& operator=(const ProgressDisplay&) = delete;
 
   // From render threads: slot `slot` now renders `frame`, `fraction` done
-  // (0 to 1); FrameIdle when the slot has none.
-  void FrameProgress(int slot, int frame, double fraction);
-  void FrameIdle(int slot);
+  // (0 to 1); SlotIdle when the slot has none.
+  void FrameStarted(int slot, int frame) override { FrameProgress(slot, frame, 0.0); }
+  void FrameProgress(int slot, int frame, double fraction) override;
+  void SlotIdle(int slot) override;
   // A frame's files are in place: its line (file names, timings).
-  void FrameDone(const std::string& line);
+  void FrameDone(const std::string& line) override;
   // Ends the bar's line; later calls print nothing more.
   void Finish();
 

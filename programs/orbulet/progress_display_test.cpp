@@ -28,7 +28,7 @@ TEST(ProgressDisplay, EachStyleShowsWhatItShould) {
       display.FrameProgress(0, 7, 1.0);
       display.FrameProgress(1, 8, 0.5);
       display.FrameDone("frame 7: f_7.png");
-      display.FrameIdle(0);
+      display.SlotIdle(0);
       display.Finish();
     }
     const std::string text = out.str();

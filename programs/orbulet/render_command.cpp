@@ -7,14 +7,16 @@
 #include <sstream>
 #include <vector>
 
-#include "programs/orbulet/effect_host.h"
-#include "programs/orbulet/frame_list.h"
-#include "programs/orbulet/interrupt_signals.h"
-#include "programs/orbulet/render_pipeline.h"
-#include "programs/orbulet/usable_cores.h"
 #include "host/image_io/frame_pattern.h"
 #include "host/image_io/image_file.h"
+#include "host/render/effect_instance.h"
+#include "host/render/frame_loop.h"
 #include "host/scene/scene.h"
+#include "programs/orbulet/command_error.h"
+#include "programs/orbulet/frame_list.h"
+#include "programs/orbulet/interrupt_signals.h"
+#include "programs/orbulet/progress_display.h"
+#include "programs/orbulet/usable_cores.h"
 
 namespace cli {
 namespace {
@@ -187,15 +189,21 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
     throw CommandError("--jobs " + std::to_string(options.jobs) +
                        ": expected 1 or more (0: one per core this process may use)");
   }
-  std::optional<BackgroundChoice> over;
-  if (options.over) over = ParseBackground(*options.over);
+  std::optional<host::BackgroundChoice> over;
+  if (options.over) {
+    try {
+      over = host::ParseBackground(*options.over);
+    } catch (const std::invalid_argument& error) {
+      throw CommandError("--over " + *options.over + ": " + error.what());
+    }
+  }
 
-  EffectHost host(module_path);
+  host::EffectInstance host(module_path);
   host::Scene scene = LoadScene(options.scene, host.definitions(), options.edits);
   for (const std::string& warning : scene.warnings) {
     err << "warning: " << warning << "\n";
   }
-  RenderPlan plan(out_pattern);
+  host::RenderPlan plan(out_pattern);
   plan.settings = scene.render;
   plan.settings.path =
       options.path == "plain" ? host::RenderPath::kPlain : host::RenderPath::kSmart;
@@ -232,18 +240,23 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
   plan.parallel = options.make_runner(threads);
   // With one worker nobody waits for the first frame's table.
   if (plan.jobs > 1) plan.preparation = threads == cores ? plan.parallel : options.make_runner(cores);
-  plan.progress = options.quiet                                ? ProgressStyle::kQuiet
-                  : (&out == &std::cout && StdoutIsTerminal()) ? ProgressStyle::kBar
-                                                               : ProgressStyle::kLines;
+  plan.stop_requested = &InterruptSignals::Requested;
+  const ProgressStyle progress = options.quiet ? ProgressStyle::kQuiet
+                                 : (&out == &std::cout && StdoutIsTerminal())
+                                     ? ProgressStyle::kBar
+                                     : ProgressStyle::kLines;
 
   const InterruptSignals signals;
-  const RenderOutcome outcome = RenderFrames(plan, out);
+  ProgressDisplay display(out, progress, static_cast<int>(plan.frames.size()), plan.jobs);
+  const host::RenderOutcome outcome = host::RenderFrames(plan, &display);
+  display.Finish();
+  const int signal = InterruptSignals::Signal();
   const std::string written =
       std::to_string(outcome.written) + " of " + std::to_string(frames.size()) + " frames written";
-  if (outcome.signal != 0) {
-    err << "orbulet: interrupted (signal " << outcome.signal << "): " << written
+  if (signal != 0) {
+    err << "orbulet: interrupted (signal " << signal << "): " << written
         << "; the frames in flight were cancelled and left no file\n";
-    return 128 + outcome.signal;
+    return 128 + signal;
   }
   if (!outcome.failure.empty()) {
     err << "orbulet: " << outcome.failure << "\n"

@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "programs/orbulet/effect_host.h"
+#include "host/render/effect_instance.h"
 #include "host/core/session/session.h"
 #include "host/image_io/image_file.h"
 #include "host/scene/scene.h"
-#include "programs/orbulet/video_encoder.h"
+#include "host/render/video_encoder.h"
 #include "host/testing/scratch_dir.h"
 
 namespace cli {
@@ -300,7 +300,7 @@ TEST(RenderCommand, VideoInputsSheetsAndVideosGoThroughFfmpeg) {
 TEST(RenderCommand, AMissingFfmpegIsSaidSo) {
   const fs::path dir = host::testing::ScratchDir();
   try {
-    VideoEncoder encoder(dir / "out.mp4", 8, 8, {30, 1}, 1, 1, "orbulet-test-no-such-ffmpeg");
+    host::VideoEncoder encoder(dir / "out.mp4", 8, 8, {30, 1}, 1, 1, "orbulet-test-no-such-ffmpeg");
     ADD_FAILURE() << "started";
   } catch (const host::ChildProcessError& error) {
     EXPECT_NE(std::string(error.what()).find("is not installed"), std::string::npos)
@@ -312,7 +312,7 @@ TEST(RenderCommand, AMissingFfmpegIsSaidSo) {
 // An interrupted frame ends through the module's cancel path with every
 // suite given back and every temporary world disposed.
 TEST(RenderCommand, CancelledFramesBalanceTheirSuites) {
-  EffectHost host(ORBULET_MODULE_PATH);
+  host::EffectInstance host(ORBULET_MODULE_PATH);
   const fs::path dir = host::testing::ScratchDir();
   const host::Scene scene = host::LoadScene(
       WriteScene(dir, Scene(R"({"color": "#3080C0"})", 8)), host.definitions());

@@ -1,7 +1,8 @@
 #include "programs/orbulet/scene_command.h"
 
+#include "programs/orbulet/command_error.h"
 #include "programs/orbulet/demo_scene.h"
-#include "programs/orbulet/effect_host.h"
+#include "host/render/effect_instance.h"
 #include "host/scene/scene_edits.h"
 #include "host/scene/scene_error.h"
 #include "host/scene/scene_template.h"
@@ -10,7 +11,7 @@ namespace cli {
 
 int RunSceneTemplate(const std::string& module_path, const std::optional<std::string>& size,
                      std::ostream& out) {
-  EffectHost host(module_path);
+  host::EffectInstance host(module_path);
   long long width = kDemoWidth;
   long long height = kDemoHeight;
   if (size) {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "programs/orbulet/effect_host.h"
+#include "host/render/effect_instance.h"
 #include "programs/orbulet/param_table.h"
 #include "host/scene/scene.h"
 #include "host/testing/scratch_dir.h"
@@ -74,7 +74,7 @@ class SceneInput : public ::testing::Test {
   }
 
   fs::path dir_;
-  EffectHost host_{ORBULET_MODULE_PATH};
+  host::EffectInstance host_{ORBULET_MODULE_PATH};
 };
 
 TEST_F(SceneInput, MessagesQuoteValuesShortened) {

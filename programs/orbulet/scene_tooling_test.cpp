@@ -11,7 +11,7 @@
 #include "programs/orbulet/check_command.h"
 #include "programs/orbulet/demo_command.h"
 #include "programs/orbulet/program_on_path.h"
-#include "programs/orbulet/effect_host.h"
+#include "host/render/effect_instance.h"
 #include "programs/orbulet/scene_command.h"
 #include "host/core/session/fixed_point.h"
 #include "host/scene/scene.h"
@@ -32,7 +32,7 @@ TEST(SceneTooling, SetOverridesParametersAndSettings) {
   const fs::path dir = host::testing::ScratchDir();
   const fs::path file = WriteFile(dir / "scene.json", R"({"width": 40, "height": 20,
       "params": {"Birth Rate": 1, "Animation": "Jet"}, "render": {"depth": 8}})");
-  EffectHost host(ORBULET_MODULE_PATH);
+  host::EffectInstance host(ORBULET_MODULE_PATH);
   const host::ParamDefinitions& defs = host.definitions();
   const host::Scene scene = host::LoadScene(
       file, defs,
@@ -81,7 +81,7 @@ TEST(SceneTooling, SizeScalesTheLayerAndItsPoints) {
   const fs::path file = WriteFile(dir / "scene.json", R"({"width": 100, "height": 50,
       "input": {"color": "#FF0000"},
       "params": {"Producer": [[0, [50, 25]], [1, [10, 40]]], "Light Position": [20, 5]}})");
-  EffectHost host(ORBULET_MODULE_PATH);
+  host::EffectInstance host(ORBULET_MODULE_PATH);
   const host::ParamDefinitions& defs = host.definitions();
   for (const char* size : {"300x100", "300\u00d7100"}) {
     const host::Scene scene = host::LoadScene(file, defs, {{}, size});
@@ -111,7 +111,7 @@ TEST(SceneTooling, SizeScalesTheLayerAndItsPoints) {
 }
 
 TEST(SceneTooling, TemplateHoldsEveryDefault) {
-  EffectHost host(ORBULET_MODULE_PATH);
+  host::EffectInstance host(ORBULET_MODULE_PATH);
   std::ostringstream out;
   ASSERT_EQ(RunSceneTemplate(ORBULET_MODULE_PATH, "200x100", out), 0);
   const json document = json::parse(out.str());

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "programs/orbulet/effect_host.h"
+#include "host/render/effect_instance.h"
 
 namespace preview {
 namespace {
@@ -19,7 +19,7 @@ class ControlCatalog : public ::testing::Test {
     throw std::out_of_range(name);
   }
 
-  cli::EffectHost host;
+  host::EffectInstance host;
   nlohmann::json controls;
 };
 

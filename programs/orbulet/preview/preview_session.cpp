@@ -3,7 +3,7 @@
 #include <chrono>
 #include <fstream>
 
-#include "programs/orbulet/atomic_file.h"
+#include "host/files/atomic_file.h"
 #include "programs/orbulet/preview/control_catalog.h"
 #include "host/image_io/frame_pattern.h"
 #include "programs/orbulet/preview/picture_png.h"
@@ -243,7 +243,7 @@ fs::path PreviewSession::Save() {
     std::lock_guard module(gate_.module_mutex());
     text = document_.dump(2) + "\n";
   }
-  cli::WriteFileAtomically(scene_file_, std::vector<unsigned char>(text.begin(), text.end()));
+  host::WriteFileAtomically(scene_file_, std::vector<unsigned char>(text.begin(), text.end()));
   return scene_file_;
 }
 
@@ -306,7 +306,7 @@ void PreviewSession::RunRange(int first, int last, std::uint64_t ticket) {
                                  ": the module returned error " + std::to_string(result.error));
       }
       const std::string file = pattern.Format(frame);
-      cli::WriteFileAtomically(file, host::EncodeFrame(result.frame, *host::FormatOfPath(file),
+      host::WriteFileAtomically(file, host::EncodeFrame(result.frame, *host::FormatOfPath(file),
                                                              {}, file));
       nlohmann::json event = done;
       event["frame"] = frame;

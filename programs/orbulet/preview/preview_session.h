@@ -20,7 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "programs/orbulet/effect_host.h"
+#include "host/render/effect_instance.h"
 #include "programs/orbulet/preview/event_feed.h"
 #include "programs/orbulet/preview/render_gate.h"
 #include "host/core/session/render_settings.h"
@@ -104,7 +104,7 @@ class PreviewSession {
   void RunRange(int first, int last, std::uint64_t ticket);
   void StopRangeThread();
 
-  cli::EffectHost host_;
+  host::EffectInstance host_;
   std::filesystem::path scene_file_;
   std::filesystem::path out_dir_;
   EventFeed& feed_;

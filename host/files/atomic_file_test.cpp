@@ -1,4 +1,4 @@
-#include "programs/orbulet/atomic_file.h"
+#include "host/files/atomic_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -14,7 +14,7 @@
 
 #include "host/testing/scratch_dir.h"
 
-namespace cli {
+namespace host {
 namespace {
 
 namespace fs = std::filesystem;
@@ -115,4 +115,4 @@ TEST(AtomicFile, ReplacesWholeFiles) {
 }
 
 }  // namespace
-}  // namespace cli
+}  // namespace host

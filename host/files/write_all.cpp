@@ -1,4 +1,4 @@
-#include "host/image_io/write_all.h"
+#include "host/files/write_all.h"
 
 #include <unistd.h>
 

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace cli {
+namespace host {
 
 class FileWriteError : public std::runtime_error {
  public:
@@ -27,4 +27,4 @@ void WriteFileAtomically(const std::filesystem::path& path,
 // The folder a file goes into, made when missing. Throws FileWriteError.
 void MakeParentFolder(const std::filesystem::path& path);
 
-}  // namespace cli
+}  // namespace host

@@ -1,8 +1,8 @@
-#include "programs/orbulet/timing_report.h"
+#include "host/render/timing_report.h"
 
 #include <gtest/gtest.h>
 
-namespace cli {
+namespace host {
 namespace {
 
 TEST(TimingReport, CountsWritingInTheFramesTimeAndRate) {
@@ -20,4 +20,4 @@ TEST(TimingReport, CountsWritingInTheFramesTimeAndRate) {
 }
 
 }  // namespace
-}  // namespace cli
+}  // namespace host

@@ -1,4 +1,4 @@
-#include "programs/orbulet/render_pipeline.h"
+#include "host/render/frame_loop.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,20 +7,17 @@
 #include <mutex>
 #include <thread>
 
-#include "programs/orbulet/atomic_file.h"
-#include "programs/orbulet/contact_sheet.h"
-#include "programs/orbulet/effect_host.h"
-#include "programs/orbulet/interrupt_signals.h"
 #include "host/core/session/field_world.h"
 #include "host/core/session/pixel_convert.h"
-#include "programs/orbulet/video_encoder.h"
+#include "host/files/atomic_file.h"
+#include "host/render/contact_sheet.h"
+#include "host/render/effect_instance.h"
+#include "host/render/video_encoder.h"
 
-namespace cli {
+namespace host {
 namespace {
 
 namespace fs = std::filesystem;
-using host::Depth;
-using host::OwnedWorld;
 using Clock = std::chrono::steady_clock;
 
 double MsBetween(Clock::time_point a, Clock::time_point b) {
@@ -28,17 +25,24 @@ double MsBetween(Clock::time_point a, Clock::time_point b) {
 }
 
 // The layer a background of "input" shows: as the render sees it.
-OwnedWorld LayerAsRendered(const OwnedWorld& layer, const host::RenderSettings& settings) {
-  OwnedWorld scaled = host::Downsample(layer, settings.downsample_x, settings.downsample_y);
+OwnedWorld LayerAsRendered(const OwnedWorld& layer, const RenderSettings& settings) {
+  OwnedWorld scaled = Downsample(layer, settings.downsample_x, settings.downsample_y);
   return scaled.depth() == settings.depth ? std::move(scaled)
-                                          : host::ConvertDepth(scaled, settings.depth);
+                                          : ConvertDepth(scaled, settings.depth);
 }
+
+class NoObserver final : public FrameObserver {
+ public:
+  void FrameStarted(int, int) override {}
+  void FrameProgress(int, int, double) override {}
+  void FrameDone(const std::string&) override {}
+  void SlotIdle(int) override {}
+};
 
 class Pipeline {
  public:
-  Pipeline(const RenderPlan& plan, std::ostream& out)
-      : plan_(plan),
-        display_(out, plan.progress, static_cast<int>(plan.frames.size()), plan.jobs) {}
+  Pipeline(const RenderPlan& plan, FrameObserver* observer)
+      : plan_(plan), display_(observer != nullptr ? *observer : no_observer_) {}
 
   RenderOutcome Run() {
     const Clock::time_point start = Clock::now();
@@ -55,20 +59,19 @@ class Pipeline {
     }
     if (video_ && !video_done_) video_->Abandon();
     video_.reset();
-    display_.Finish();
     outcome_.elapsed_s = std::chrono::duration<double>(Clock::now() - start).count();
-    outcome_.signal = InterruptSignals::Signal();
+    outcome_.stopped = StopRequested();
     return std::move(outcome_);
   }
 
  private:
   void Prepare() {
-    const host::Scene& scene = *plan_.scene;
+    const Scene& scene = *plan_.scene;
     // One session for every worker, unless the layer changes per frame:
     // a session's layer must stay put while it renders, so then each
     // worker has its own.
     if (!plan_.layer_of_frame) {
-      shared_host_ = std::make_unique<EffectHost>(plan_.module_path);
+      shared_host_ = std::make_unique<EffectInstance>(plan_.module_path);
       Configure(shared_host_->session());
       // At high quality the effect area-samples the layer in every frame:
       // its table is built here on every thread rather than by the first
@@ -77,8 +80,8 @@ class Pipeline {
         shared_host_->session().PrepareInputFor(plan_.settings, *plan_.preparation);
       }
     }
-    frame_width_ = host::DownsampledSize(scene.layer.width(), plan_.settings.downsample_x);
-    frame_height_ = host::DownsampledSize(scene.layer.height(), plan_.settings.downsample_y);
+    frame_width_ = DownsampledSize(scene.layer.width(), plan_.settings.downsample_x);
+    frame_height_ = DownsampledSize(scene.layer.height(), plan_.settings.downsample_y);
     if (plan_.over && !plan_.over->input) {
       background_ =
           SolidBackground(plan_.over->color, frame_width_, frame_height_, plan_.settings.depth);
@@ -96,12 +99,13 @@ class Pipeline {
     }
   }
 
-  void Configure(host::Session& session) const {
-    host::ApplyScene(*plan_.scene, session);
+  void Configure(Session& session) const {
+    ApplyScene(*plan_.scene, session);
     if (plan_.parallel) session.SetParallelFor(plan_.parallel);
   }
 
-  bool Stopping() const { return stop_.load() || InterruptSignals::Requested(); }
+  bool StopRequested() const { return plan_.stop_requested && plan_.stop_requested(); }
+  bool Stopping() const { return stop_.load() || StopRequested(); }
 
   void Fail(const std::string& message) {
     {
@@ -113,26 +117,26 @@ class Pipeline {
   }
 
   void Work(int slot) {
-    std::unique_ptr<EffectHost> own_host;
+    std::unique_ptr<EffectInstance> own_host;
     try {
       if (plan_.layer_of_frame) {
-        own_host = std::make_unique<EffectHost>(plan_.module_path);
+        own_host = std::make_unique<EffectInstance>(plan_.module_path);
         Configure(own_host->session());
       }
-      host::Session& session = own_host ? own_host->session() : shared_host_->session();
+      Session& session = own_host ? own_host->session() : shared_host_->session();
       while (!Stopping()) {
         const std::size_t index = next_.fetch_add(1);
         if (index >= plan_.frames.size()) break;
         RenderOne(slot, index, session);
-        display_.FrameIdle(slot);
+        display_.SlotIdle(slot);
       }
     } catch (const std::exception& error) {
-      display_.FrameIdle(slot);
+      display_.SlotIdle(slot);
       Fail(error.what());
     }
   }
 
-  void RenderOne(int slot, std::size_t index, host::Session& session) {
+  void RenderOne(int slot, std::size_t index, Session& session) {
     const int frame = plan_.frames[index];
     std::optional<OwnedWorld> frame_background;
     if (plan_.layer_of_frame) {
@@ -142,17 +146,16 @@ class Pipeline {
       }
       session.SetInputLayer(std::move(layer));
     }
-    host::RenderSettings settings = plan_.settings;
+    RenderSettings settings = plan_.settings;
     settings.keep_output = false;  // only the frame is written
     settings.on_progress = [&](A_long current, A_long total) -> PF_Err {
       display_.FrameProgress(slot, frame,
                              total > 0 ? std::clamp(double(current) / total, 0.0, 1.0) : 0.0);
       return Stopping() ? PF_Interrupt_CANCEL : PF_Err_NONE;
     };
-    display_.FrameProgress(slot, frame, 0.0);
+    display_.FrameStarted(slot, frame);
     const Clock::time_point start = Clock::now();
-    const host::FrameResult result =
-        session.RenderFrame(host::TimeOfFrame(frame, settings.rate), settings);
+    const FrameResult result = session.RenderFrame(TimeOfFrame(frame, settings.rate), settings);
     const Clock::time_point rendered = Clock::now();
     if (result.error == PF_Interrupt_CANCEL && Stopping()) {
       return;  // ended through the module's cancel path: no file
@@ -169,17 +172,15 @@ class Pipeline {
     const OwnedWorld& picture = background ? composed : result.frame;
     const fs::path file = plan_.out.Format(frame);
     MakeParentFolder(file);
-    WriteFileAtomically(file, host::EncodeFrame(picture, *plan_.out_format,
-                                                      plan_.file_options, file.string()));
+    WriteFileAtomically(file,
+                        EncodeFrame(picture, *plan_.out_format, plan_.file_options, file.string()));
     std::string line = "frame " + std::to_string(frame) + ": " + file.string();
     if (plan_.field) {
       const fs::path field_file = plan_.field->Format(frame);
-      if (const OwnedWorld* field = host::FieldWorldOf(result)) {
+      if (const OwnedWorld* field = FieldWorldOf(result)) {
         MakeParentFolder(field_file);
-        WriteFileAtomically(
-            field_file,
-            host::EncodeField(host::ReadField(*field),
-                                    *host::FormatOfPath(field_file), field_file.string()));
+        WriteFileAtomically(field_file, EncodeField(ReadField(*field), *FormatOfPath(field_file),
+                                                    field_file.string()));
         line += ", field " + field_file.string();
       } else {
         line += " (made no field buffer; " + field_file.string() + " not written)";
@@ -206,11 +207,10 @@ class Pipeline {
     if (Stopping()) return;
     if (sheet_) {
       const OwnedWorld sheet = sheet_->Compose();
-      const host::ImageFormat* format = host::FormatOfPath(*plan_.contact_sheet);
+      const ImageFormat* format = FormatOfPath(*plan_.contact_sheet);
       MakeParentFolder(*plan_.contact_sheet);
-      WriteFileAtomically(
-          *plan_.contact_sheet,
-          host::EncodeFrame(sheet, *format, {}, plan_.contact_sheet->string()));
+      WriteFileAtomically(*plan_.contact_sheet,
+                          EncodeFrame(sheet, *format, {}, plan_.contact_sheet->string()));
       display_.FrameDone("contact sheet: " + plan_.contact_sheet->string());
     }
     if (video_) {
@@ -221,8 +221,9 @@ class Pipeline {
   }
 
   const RenderPlan& plan_;
-  ProgressDisplay display_;
-  std::unique_ptr<EffectHost> shared_host_;
+  NoObserver no_observer_;
+  FrameObserver& display_;
+  std::unique_ptr<EffectInstance> shared_host_;
   A_long frame_width_ = 0;
   A_long frame_height_ = 0;
   std::optional<OwnedWorld> background_;
@@ -237,8 +238,8 @@ class Pipeline {
 
 }  // namespace
 
-RenderOutcome RenderFrames(const RenderPlan& plan, std::ostream& out) {
-  return Pipeline(plan, out).Run();
+RenderOutcome RenderFrames(const RenderPlan& plan, FrameObserver* observer) {
+  return Pipeline(plan, observer).Run();
 }
 
-}  // namespace cli
+}  // namespace host

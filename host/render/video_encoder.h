@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "host/core/session/render_settings.h"
-#include "programs/orbulet/interrupt_signals.h"
+#include "host/files/temporary_files.h"
 #include "host/image_io/child_process.h"
 
-namespace cli {
+namespace host {
 
 class VideoEncoder {
  public:
@@ -26,7 +26,7 @@ class VideoEncoder {
   // after the next one in order may wait here before Add blocks, so that a
   // slow frame holds a bounded amount of memory. Throws ChildProcessError.
   VideoEncoder(const std::filesystem::path& file, A_long width, A_long height,
-               host::FrameRate rate, std::size_t frame_count, std::size_t window,
+               FrameRate rate, std::size_t frame_count, std::size_t window,
                const std::string& program = "ffmpeg");
   ~VideoEncoder();  // abandons an unfinished video
   VideoEncoder(const VideoEncoder&) = delete;
@@ -46,9 +46,9 @@ class VideoEncoder {
   std::filesystem::path temporary_;
   std::size_t frame_count_;
   std::size_t window_;
-  // A second Ctrl-C removes the unfinished video too.
+  // A process exiting on a signal removes the unfinished video too.
   TemporaryFileSlot temporary_slot_;
-  std::unique_ptr<host::ChildProcess> ffmpeg_;
+  std::unique_ptr<ChildProcess> ffmpeg_;
   std::mutex mutex_;
   std::condition_variable moved_;
   std::map<std::size_t, std::vector<std::uint8_t>> waiting_;
@@ -59,6 +59,6 @@ class VideoEncoder {
 };
 
 // The frame as RGBA bytes, composited over black.
-std::vector<std::uint8_t> VideoFrameBytes(const host::OwnedWorld& frame);
+std::vector<std::uint8_t> VideoFrameBytes(const OwnedWorld& frame);
 
-}  // namespace cli
+}  // namespace host

@@ -1,19 +1,19 @@
-#include "programs/orbulet/video_encoder.h"
+#include "host/render/video_encoder.h"
 
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 
-#include "programs/orbulet/frame_background.h"
 #include "host/core/session/pixel_convert.h"
+#include "host/render/frame_background.h"
 
-namespace cli {
+namespace host {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string RateText(const host::FrameRate& rate) {
+std::string RateText(const FrameRate& rate) {
   return std::to_string(rate.scale) + "/" + std::to_string(rate.step);
 }
 
@@ -27,14 +27,14 @@ fs::path TemporaryVideoName(const fs::path& file) {
 }  // namespace
 
 VideoEncoder::VideoEncoder(const fs::path& file, A_long width, A_long height,
-                           host::FrameRate rate, std::size_t frame_count, std::size_t window,
+                           FrameRate rate, std::size_t frame_count, std::size_t window,
                            const std::string& program)
     : file_(file),
       temporary_(TemporaryVideoName(file)),
       frame_count_(frame_count),
       window_(window),
       temporary_slot_(temporary_.c_str()) {
-  ffmpeg_ = std::make_unique<host::ChildProcess>(std::vector<std::string>{
+  ffmpeg_ = std::make_unique<ChildProcess>(std::vector<std::string>{
       program, "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "rawvideo", "-pix_fmt",
       "rgba", "-video_size", std::to_string(width) + "x" + std::to_string(height), "-framerate",
       RateText(rate), "-i", "pipe:0",
@@ -80,24 +80,24 @@ void VideoEncoder::Finish() {
   std::error_code error;
   if (broken_ || status != 0 || next_ != frame_count_) {
     fs::remove(temporary_, error);
-    throw host::ChildProcessError("ffmpeg could not write " + file_.string() +
+    throw ChildProcessError("ffmpeg could not write " + file_.string() +
                                         " (exit status " + std::to_string(status) +
                                         "; its messages are above)");
   }
   fs::rename(temporary_, file_, error);
   if (error) {
     fs::remove(temporary_);
-    throw host::ChildProcessError("cannot write " + file_.string() + ": " + error.message());
+    throw ChildProcessError("cannot write " + file_.string() + ": " + error.message());
   }
 }
 
-std::vector<std::uint8_t> VideoFrameBytes(const host::OwnedWorld& frame) {
-  const host::OwnedWorld black =
+std::vector<std::uint8_t> VideoFrameBytes(const OwnedWorld& frame) {
+  const OwnedWorld black =
       SolidBackground(PF_Pixel8{255, 0, 0, 0}, frame.width(), frame.height(), frame.depth());
-  const host::OwnedWorld over = ComposeOver(frame, black);
-  const host::OwnedWorld eight = over.depth() == host::Depth::k8
+  const OwnedWorld over = ComposeOver(frame, black);
+  const OwnedWorld eight = over.depth() == Depth::k8
                                            ? over.Clone()
-                                           : host::ConvertDepth(over, host::Depth::k8);
+                                           : ConvertDepth(over, Depth::k8);
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(frame.width()) * frame.height() * 4);
   std::size_t at = 0;
   for (A_long y = 0; y < eight.height(); ++y) {
@@ -112,4 +112,4 @@ std::vector<std::uint8_t> VideoFrameBytes(const host::OwnedWorld& frame) {
   return bytes;
 }
 
-}  // namespace cli
+}  // namespace host

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace cli {
+namespace host {
 
 struct FrameTiming {
   double render_ms = 0.0;  // the module's command calls
@@ -36,4 +36,4 @@ class TimingReport {
   std::vector<FrameTiming> frames_;
 };
 
-}  // namespace cli
+}  // namespace host

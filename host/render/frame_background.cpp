@@ -1,18 +1,16 @@
-#include "programs/orbulet/frame_background.h"
+#include "host/render/frame_background.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 #include <type_traits>
 
-#include "programs/orbulet/effect_host.h"
 #include "host/core/session/pixel_convert.h"
 
-namespace cli {
+namespace host {
 namespace {
 
-using host::Depth;
-using host::OwnedWorld;
 
 // Channel values as fractions of full intensity and back, per depth.
 template <typename Pixel>
@@ -92,7 +90,7 @@ BackgroundChoice ParseBackground(const std::string& text) {
     value = value * 16 + static_cast<std::uint32_t>(std::max(digit, 0));
   }
   if (!valid) {
-    throw CommandError("--over " + text + ": expected input, #RRGGBB or #AARRGGBB");
+    throw std::invalid_argument("expected input, #RRGGBB or #AARRGGBB");
   }
   if (digits == 6) value |= 0xFF000000u;
   return {false,
@@ -105,7 +103,7 @@ OwnedWorld SolidBackground(const PF_Pixel8& color, A_long width, A_long height, 
   for (A_long y = 0; y < height; ++y) {
     for (A_long x = 0; x < width; ++x) solid.Pixel8(x, y) = color;
   }
-  return depth == Depth::k8 ? std::move(solid) : host::ConvertDepth(solid, depth);
+  return depth == Depth::k8 ? std::move(solid) : ConvertDepth(solid, depth);
 }
 
 OwnedWorld ComposeOver(const OwnedWorld& frame, const OwnedWorld& background) {
@@ -124,4 +122,4 @@ OwnedWorld ComposeOver(const OwnedWorld& frame, const OwnedWorld& background) {
   return result;
 }
 
-}  // namespace cli
+}  // namespace host

@@ -1,4 +1,4 @@
-#include "programs/orbulet/atomic_file.h"
+#include "host/files/atomic_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "programs/orbulet/interrupt_signals.h"
-#include "host/image_io/write_all.h"
+#include "host/files/temporary_files.h"
+#include "host/files/write_all.h"
 
-namespace cli {
+namespace host {
 namespace {
 
 namespace fs = std::filesystem;
@@ -44,7 +44,7 @@ void WriteFileAtomically(const fs::path& path, const std::vector<unsigned char>&
          errno);
   }
   const TemporaryFileSlot slot(temporary.c_str());
-  int error = host::WriteAll(fd, bytes.data(), bytes.size());
+  int error = WriteAll(fd, bytes.data(), bytes.size());
   // close reports what a network or quota-limited file system deferred.
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
@@ -64,4 +64,4 @@ void MakeParentFolder(const fs::path& path) {
   }
 }
 
-}  // namespace cli
+}  // namespace host

@@ -1,13 +1,12 @@
-#include "programs/orbulet/contact_sheet.h"
+#include "host/render/contact_sheet.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-namespace cli {
+namespace host {
 namespace {
 
-using host::OwnedWorld;
 
 constexpr A_long kMaxTileWidth = 256;
 constexpr A_long kMaxSheetWidth = 4096;
@@ -96,7 +95,7 @@ OwnedWorld ContactSheet::Compose() const {
   const A_long cell_height = tile_height_ + kLabelHeight;
   const A_long width = kGap + columns_ * cell_width;
   const A_long height = kGap + std::max(rows, 1) * cell_height;
-  OwnedWorld sheet = OwnedWorld::Make(width, height, host::Depth::k8);
+  OwnedWorld sheet = OwnedWorld::Make(width, height, Depth::k8);
   for (A_long y = 0; y < height; ++y) {
     for (A_long x = 0; x < width; ++x) sheet.Pixel8(x, y) = kGrey;
   }
@@ -116,4 +115,4 @@ OwnedWorld ContactSheet::Compose() const {
   return sheet;
 }
 
-}  // namespace cli
+}  // namespace host

@@ -1,9 +1,9 @@
-#include "programs/orbulet/timing_report.h"
+#include "host/render/timing_report.h"
 
 #include <algorithm>
 #include <cstdio>
 
-namespace cli {
+namespace host {
 
 double TimingReport::Median(double (*figure)(const FrameTiming&)) const {
   if (frames_.empty()) return 0.0;
@@ -45,4 +45,4 @@ std::string TimingReport::Summary(double elapsed_s) const {
   return line;
 }
 
-}  // namespace cli
+}  // namespace host

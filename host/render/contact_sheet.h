@@ -9,7 +9,7 @@
 
 #include "host/core/session/owned_world.h"
 
-namespace cli {
+namespace host {
 
 class ContactSheet {
  public:
@@ -18,10 +18,10 @@ class ContactSheet {
   ContactSheet(std::size_t frame_count, A_long frame_width, A_long frame_height);
 
   // Thread-safe: the tile of the frame at `index` in the frame list.
-  void Add(std::size_t index, int frame_number, const host::OwnedWorld& frame);
+  void Add(std::size_t index, int frame_number, const OwnedWorld& frame);
 
   // The sheet with every tile added so far (missing ones stay grey).
-  host::OwnedWorld Compose() const;
+  OwnedWorld Compose() const;
 
   A_long tile_width() const { return tile_width_; }
   A_long tile_height() const { return tile_height_; }
@@ -43,4 +43,4 @@ class ContactSheet {
   std::vector<Tile> tiles_;
 };
 
-}  // namespace cli
+}  // namespace host
