@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <thread>
 
@@ -11,6 +12,7 @@
 #include "programs/orbulet/check_command.h"
 #include "programs/orbulet/controls_command.h"
 #include "programs/orbulet/demo_command.h"
+#include "programs/orbulet/farm_command.h"
 #include "programs/orbulet/flat_command.h"
 #include "programs/orbulet/module_path.h"
 #include "programs/orbulet/params_command.h"
@@ -93,6 +95,12 @@ int main(int argc, char** argv) {
                      "or as %04d, e.g. out/frame_####.png; .png or .tif for 8/16-bit, "
                      ".tif or .exr for float")
       ->required();
+  render->add_option("--chunk-size", render_options.chunk_size,
+                     "With --chunk: cut the frame list into chunks of this many frames")
+      ->check(CLI::PositiveNumber);
+  render->add_option("--chunk", render_options.chunk,
+                     "Render only this chunk of the list (from 0), e.g. an array scheduler's "
+                     "task index");
   render->add_option("--dump-field", render_options.dump_field,
                      "Also write each frame's field buffer, one float channel (.exr or .pfm), "
                      "same pattern rules as --out");
@@ -140,6 +148,31 @@ int main(int argc, char** argv) {
       ->required()
       ->check(CLI::ExistingFile);
 
+  cli::FarmSlurmOptions slurm_options;
+  CLI::App* farm = app.add_subcommand("farm", "Render on a cluster through its scheduler");
+  farm->require_subcommand(1);
+  CLI::App* slurm = farm->add_subcommand(
+      "slurm", "Write the batch script of a Slurm array that renders the frames in chunks, "
+               "or submit it");
+  slurm->add_option("scene", slurm_options.scene, "Scene file (JSON)")
+      ->required()
+      ->check(CLI::ExistingFile);
+  slurm->add_option("render-options", slurm_options.render_options,
+                    "Further options for every task's render, after --: -- --set fps=25");
+  slurm->add_option("--frames", slurm_options.frames, "Frames to render (as for render)")
+      ->required();
+  slurm->add_option("--chunk-size", slurm_options.chunk_size, "Frames per task")
+      ->required()
+      ->check(CLI::PositiveNumber);
+  slurm->add_option("--out", slurm_options.out, "Output file pattern (as for render)")->required();
+  slurm->add_option("--logs", slurm_options.logs,
+                    "Folder for the tasks' logs (default: logs/ beside the frames)");
+  slurm->add_option("--cpus-per-task", slurm_options.cpus_per_task, "CPUs of each task")
+      ->check(CLI::Range(1, kMaxThreads));
+  slurm->add_option("--partition", slurm_options.partition, "Partition to run in");
+  slurm->add_flag("--submit", slurm_options.submit,
+                  "Submit with sbatch and print the job id instead of printing the script");
+
   cli::FlatOptions flat_options;
   CLI::App* flat = app.add_subcommand(
       "flat", "Write a scene in the flat form that the Windows test host reads");
@@ -181,6 +214,10 @@ int main(int argc, char** argv) {
     if (*render) return cli::RunRender(module_path, render_options, std::cout, std::cerr);
     if (*preview_app) return preview::RunPreview(module_path, preview_options, std::cout);
     if (*controls) return cli::RunControls(module_path, controls_scene, std::cout, std::cerr);
+    if (*slurm) {
+      slurm_options.program = std::filesystem::read_symlink("/proc/self/exe").string();
+      return cli::RunFarmSlurm(module_path, slurm_options, std::cout, std::cerr);
+    }
     if (*flat) return cli::RunFlat(module_path, flat_options, std::cout, std::cerr);
   } catch (const std::exception& error) {
     std::cerr << "orbulet: " << error.what() << "\n";

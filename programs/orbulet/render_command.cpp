@@ -13,6 +13,7 @@
 #include "host/render/frame_loop.h"
 #include "host/scene/scene.h"
 #include "programs/orbulet/command_error.h"
+#include "programs/orbulet/frame_chunks.h"
 #include "programs/orbulet/frame_list.h"
 #include "programs/orbulet/interrupt_signals.h"
 #include "programs/orbulet/progress_display.h"
@@ -52,11 +53,22 @@ void CheckFieldFormat(const FramePattern& pattern, int frame) {
   }
 }
 
-std::vector<int> ParseFrames(const std::string& text) {
+std::vector<int> ParseFrames(const RenderOptions& options) {
+  std::vector<int> frames;
   try {
-    return FrameList::Parse(text).frames();
+    frames = FrameList::Parse(options.frames).frames();
   } catch (const std::invalid_argument& error) {
     throw CommandError(std::string("--frames: ") + error.what());
+  }
+  if (options.chunk_size.has_value() != options.chunk.has_value()) {
+    throw CommandError(options.chunk ? "--chunk: needs --chunk-size, the frames per chunk"
+                                     : "--chunk-size: needs --chunk, the chunk to render (from 0)");
+  }
+  if (!options.chunk) return frames;
+  try {
+    return FramesOfChunk(frames, *options.chunk_size, *options.chunk);
+  } catch (const std::invalid_argument& error) {
+    throw CommandError(error.what());
   }
 }
 
@@ -167,7 +179,7 @@ PF_LRect ParseRegion(const std::string& text, A_long layer_width, A_long layer_h
 
 int RunRender(const std::string& module_path, const RenderOptions& options, std::ostream& out,
               std::ostream& err) {
-  const std::vector<int> frames = ParseFrames(options.frames);
+  const std::vector<int> frames = ParseFrames(options);
   const FramePattern out_pattern = ParsePattern("--out", options.out);
   std::optional<FramePattern> field_pattern;
   if (options.dump_field) {

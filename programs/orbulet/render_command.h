@@ -18,6 +18,10 @@ namespace cli {
 struct RenderOptions {
   std::string scene;
   std::string frames;                      // frame list, see FrameList
+  // Only chunk `chunk` (from 0) of `chunk_size` frames of the list, for an
+  // array scheduler's task; both or neither.
+  std::optional<int> chunk_size;
+  std::optional<long long> chunk;
   std::string out;                         // file pattern, see FramePattern
   std::optional<std::string> dump_field;   // file pattern for the fields
   std::string path = "smart";              // "smart" or "plain"
