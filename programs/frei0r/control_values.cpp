@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <numeric>
 #include <limits>
 #include <string>
 
@@ -49,18 +51,98 @@ std::optional<int> ReadPopup(const Control& control, std::string_view text) {
 }
 
 std::optional<TimeUnit> ReadTimeUnit(std::string_view text) {
+  if (text == "auto") return TimeUnit::kHost;
   if (text == "ms") return TimeUnit::kMilliseconds;
   if (text == "s") return TimeUnit::kSeconds;
   return std::nullopt;
 }
 
 std::string_view TimeUnitName(TimeUnit unit) {
-  return unit == TimeUnit::kMilliseconds ? "ms" : "s";
+  switch (unit) {
+    case TimeUnit::kHost: return "auto";
+    case TimeUnit::kMilliseconds: return "ms";
+    case TimeUnit::kSeconds: break;
+  }
+  return "s";
 }
 
-A_long ModuleTime(double host_time, TimeUnit unit, const host::FrameRate& rate,
-                  bool& clamped) {
-  const double seconds = unit == TimeUnit::kMilliseconds ? host_time / 1000.0 : host_time;
+std::optional<host::FrameRate> ReadFrameRate(std::string_view text) {
+  const auto whole = [](std::string_view part) -> std::optional<long long> {
+    long long value = 0;
+    const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
+    if (part.empty() || error != std::errc() || end != part.data() + part.size() || value < 1 ||
+        value > kMaxRateTerm) {
+      return std::nullopt;
+    }
+    return value;
+  };
+  const auto rate = [](long long scale, long long step) {
+    return host::FrameRate{static_cast<A_u_long>(scale), static_cast<A_long>(step)};
+  };
+  if (const std::size_t slash = text.find('/'); slash != std::string_view::npos) {
+    const auto scale = whole(text.substr(0, slash));
+    const auto step = whole(text.substr(slash + 1));
+    if (!scale || !step) return std::nullopt;
+    return rate(*scale, *step);
+  }
+  const std::size_t dot = text.find('.');
+  if (dot == std::string_view::npos) {
+    const auto scale = whole(text);
+    if (!scale) return std::nullopt;
+    return rate(*scale, 1);
+  }
+  // Digits on both sides of one dot, read exactly as a ratio of integers.
+  const std::string_view integral = text.substr(0, dot);
+  const std::string_view fraction = text.substr(dot + 1);
+  constexpr std::size_t kMaxDecimals = 6;
+  const auto digits = [](std::string_view part) {
+    return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (integral.empty() || fraction.empty() || fraction.size() > kMaxDecimals ||
+      integral.size() > 7 || !digits(integral) || !digits(fraction)) {
+    return std::nullopt;
+  }
+  long long denominator = 1;
+  for (std::size_t i = 0; i < fraction.size(); ++i) denominator *= 10;
+  long long numerator = 0;
+  std::from_chars(integral.data(), integral.data() + integral.size(), numerator);
+  long long decimals = 0;
+  std::from_chars(fraction.data(), fraction.data() + fraction.size(), decimals);
+  numerator = numerator * denominator + decimals;
+  if (numerator == 0) return std::nullopt;
+  const double fps = static_cast<double>(numerator) / static_cast<double>(denominator);
+  const long long ntsc = std::llround(fps * 1.001);
+  if (ntsc >= 1 && std::abs(fps - static_cast<double>(ntsc) / 1.001) < 0.005 &&
+      std::abs(fps - std::round(fps)) >= 0.005 && ntsc * 1000 <= kMaxRateTerm) {
+    return rate(ntsc * 1000, 1001);
+  }
+  const long long common = std::gcd(numerator, denominator);
+  numerator /= common;
+  denominator /= common;
+  if (numerator > kMaxRateTerm) return std::nullopt;
+  return rate(numerator, denominator);
+}
+
+std::optional<double> ReadSeconds(std::string_view text) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+      !std::isfinite(value) || std::abs(value) > kMaxOffsetSeconds) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::string SecondsText(double seconds) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.10g", seconds);
+  return text;
+}
+
+A_long ModuleTime(double host_time, TimeUnit unit, double offset_seconds,
+                  const host::FrameRate& rate, bool& clamped) {
+  const double seconds =
+      (unit == TimeUnit::kMilliseconds ? host_time / 1000.0 : host_time) + offset_seconds;
   const double units = seconds * rate.scale;
   clamped = !(units >= 0.0 && units <= kLatestTime);  // NaN included
   if (clamped) {

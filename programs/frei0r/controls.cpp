@@ -123,11 +123,13 @@ void AppendControls(PF_ParamIndex index, const PF_ParamDef& def, std::vector<Con
 std::vector<Control> BuildControls(const ParamDefinitions& definitions) {
   std::vector<Control> controls = {
       {"Frame Rate",
-       "frames per second of the clip, a whole number or a ratio such as 30000/1001: the host's "
-       "frame at n / rate seconds renders as frame n; default 30",
+       "frames per second of the clip, a whole number, a ratio such as 30000/1001 or a decimal "
+       "such as 29.97 (an NTSC rate), each term at most 1000000: the host's frame at n / rate "
+       "seconds renders as frame n; default 30",
        F0R_PARAM_STRING, ControlKind::kFrameRate, 0, 0.0, 1.0, {}},
       {"Time Unit",
-       "unit of the host's frame times: ms (ffmpeg) or s (MLT, GStreamer); default ms",
+       "unit of the host's frame times: auto (the calling host's: ms for ffmpeg, s for MLT, "
+       "GStreamer and others), ms or s; default auto",
        F0R_PARAM_STRING, ControlKind::kTimeUnit, 0, 0.0, 1.0, {}},
   };
   std::vector<bool> offered(static_cast<std::size_t>(definitions.size()), false);
@@ -140,6 +142,11 @@ std::vector<Control> BuildControls(const ParamDefinitions& definitions) {
     AppendControls(*index, definitions.at(*index), controls);
     offered[static_cast<std::size_t>(*index)] = true;
   }
+  controls.push_back(
+      {"Time Offset",
+       "seconds added to every host frame time, for hosts whose times do not start at the "
+       "clip's start (-10 renders the host's 10 s as the effect's 0 s); default 0",
+       F0R_PARAM_STRING, ControlKind::kTimeOffset, 0, 0.0, 1.0, {}});
   for (PF_ParamIndex index = 0; index < definitions.size(); ++index) {
     if (!offered[static_cast<std::size_t>(index)] && Settable(definitions.at(index))) {
       AppendControls(index, definitions.at(index), controls);

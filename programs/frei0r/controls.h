@@ -1,11 +1,12 @@
 // The filter's controls: the module's parameters as frei0r parameters, plus
-// the two the filter needs to map a host's frame times onto the module's
+// the three the filter needs to map a host's frame times onto the module's
 // time base.
 //
 // frei0r hosts set parameters by position (ffmpeg's `a|b|c`), so the order
 // is part of the filter's interface: the frame rate and the time unit first,
 // then the module's parameters in the order of kPublishedParameters, then
-// any parameter a later module adds, in the module's order. Names, ranges,
+// the time offset (added later, so after them), then any parameter a later
+// module adds, in the module's order. Names, ranges,
 // defaults and entries come from the module's parameter set-up.
 #pragma once
 
@@ -20,7 +21,8 @@ namespace orbulet_frei0r {
 // How a control's frei0r value becomes a module value.
 enum class ControlKind {
   kFrameRate,  // string: "30", "30000/1001"
-  kTimeUnit,   // string: "ms" or "s"
+  kTimeUnit,   // string: "auto", "ms" or "s"
+  kTimeOffset, // string: seconds
   kSlider,     // double 0..1 across the slider range
   kAngle,      // double 0..1 across kAngleLow..kAngleHigh degrees
   kPointX,     // double: fraction of the frame width
@@ -51,7 +53,7 @@ struct Control {
   std::string explanation;
   int f0r_type = 0;  // F0R_PARAM_*
   ControlKind kind = ControlKind::kSlider;
-  PF_ParamIndex param = 0;  // the module's parameter; unused by the first two
+  PF_ParamIndex param = 0;  // the module's parameter; unused by the time controls
   // What frei0r's 0 and 1 stand for (sliders and angles), in the units the
   // parameter store takes.
   double low = 0.0;

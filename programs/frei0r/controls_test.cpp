@@ -34,6 +34,7 @@ TEST(ControlsTest, PositionsAreThePublishedOnes) {
       "Light Color",     "Light Type",      "Light Height",    "Light Position X",
       "Light Position Y", "Light Direction", "Ambient",        "Diffuse",
       "Specular",        "Roughness",       "Metal",           "Material Opacity",
+      "Time Offset",
   };
   EXPECT_EQ(Names(TestCatalog()->controls), expected);
 }
@@ -46,7 +47,8 @@ TEST(ControlsTest, EveryModuleParameterIsOfferedWithItsRange) {
   const host::ParamDefinitions definitions = session.params().definitions();
   std::vector<int> offered(static_cast<std::size_t>(definitions.size()), 0);
   for (const Control& control : TestCatalog()->controls) {
-    if (control.kind == ControlKind::kFrameRate || control.kind == ControlKind::kTimeUnit) {
+    if (control.kind == ControlKind::kFrameRate || control.kind == ControlKind::kTimeUnit ||
+        control.kind == ControlKind::kTimeOffset) {
       EXPECT_EQ(control.f0r_type, F0R_PARAM_STRING);
       continue;
     }

@@ -6,12 +6,21 @@
 // unloaded. f0r_deinit leaves it alone: MLT calls it before destructing the
 // instances it still holds, and GStreamer keeps the parameter names and
 // explanations it was given for the life of the process.
+//
+// A filter without its module (a copy placed where none of the module's
+// folders is found) still loads and constructs instances: they pass frames
+// through and say once where the filter looked, so that a host shows the
+// clip as it is rather than failing the clip or writing empty frames.
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
+#include "programs/frei0r/calling_host.h"
 #include "programs/frei0r/filter_instance.h"
 #include "programs/frei0r/frei0r_api.h"
 #include "programs/frei0r/module_locator.h"
@@ -44,7 +53,9 @@ Plugin LoadPlugin() {
       return {nullptr, failure.what()};
     }
   }
-  return {nullptr, "cannot find the effect module; looked for" + looked};
+  return {nullptr, "cannot find the effect module; looked for" + looked +
+                       " (the filter looks beside itself, where an install puts the module and in "
+                       "the install folders; link the filter rather than copying it)"};
 }
 
 const Plugin& ThePlugin() {
@@ -58,8 +69,49 @@ const Plugin& ThePlugin() {
   return plugin;
 }
 
-FilterInstance* AsInstance(f0r_instance_t instance) {
-  return static_cast<FilterInstance*>(instance);
+// What the host holds: a filter instance, or without a module the frame
+// size alone.
+struct Instance {
+  std::unique_ptr<FilterInstance> filter;
+  A_long width = 0;
+  A_long height = 0;
+  std::once_flag said;
+};
+
+Instance* AsInstance(f0r_instance_t instance) { return static_cast<Instance*>(instance); }
+
+// Frames through unchanged, in the calling host's row layout.
+void PassThrough(Instance& instance, const uint32_t* inframe, uint32_t* outframe,
+                 const void* caller) {
+  std::call_once(instance.said, [] {
+    ReportToStderr(ThePlugin().error + "; frames pass through unchanged");
+  });
+  if (inframe == nullptr || inframe == outframe) {
+    return;
+  }
+  const RowLayout layout = RowLayoutOf(IdentifyCaller(caller), instance.width);
+  const A_long stride = layout.stride.value_or(instance.width);
+  for (A_long y = 0; y < instance.height; ++y) {
+    const std::size_t start = static_cast<std::size_t>(y) * stride;
+    std::memcpy(outframe + start, inframe + start, static_cast<std::size_t>(instance.width) * 4);
+  }
+}
+
+void Update(f0r_instance_t handle, double time, const uint32_t* inframe, uint32_t* outframe,
+            const void* caller) {
+  if (handle == nullptr) {
+    return;
+  }
+  Instance& instance = *AsInstance(handle);
+  try {
+    if (!instance.filter) {
+      PassThrough(instance, inframe, outframe, caller);
+      return;
+    }
+    instance.filter->Update(time, inframe, outframe, instance.filter->Caller(caller));
+  } catch (const std::exception& failure) {
+    ReportToStderr(failure.what());
+  }
 }
 
 }  // namespace
@@ -69,11 +121,8 @@ using orbulet_frei0r::AsInstance;
 using orbulet_frei0r::ThePlugin;
 
 int f0r_init() {
-  const auto& plugin = ThePlugin();
-  if (!plugin.catalog) {
-    orbulet_frei0r::ReportToStderr(plugin.error);
-    return 0;
-  }
+  // Loads the catalog; without it the filter still loads (see above).
+  ThePlugin();
   return 1;
 }
 
@@ -84,7 +133,7 @@ void f0r_get_plugin_info(f0r_plugin_info_t* info) {
     return;
   }
   const auto& plugin = ThePlugin();
-  info->name = "orbulet";
+  info->name = "Orbulet";
   info->author = "VQ Orbulet";
   info->plugin_type = F0R_PLUGIN_TYPE_FILTER;
   info->color_model = F0R_COLOR_MODEL_RGBA8888;
@@ -115,12 +164,19 @@ void f0r_get_param_info(f0r_param_info_t* info, int param_index) {
 f0r_instance_t f0r_construct(unsigned int width, unsigned int height) {
   try {
     const auto& plugin = ThePlugin();
-    if (!plugin.catalog) {
-      orbulet_frei0r::ReportToStderr(plugin.error);
+    auto instance = std::make_unique<orbulet_frei0r::Instance>();
+    if (plugin.catalog) {
+      instance->filter = std::make_unique<orbulet_frei0r::FilterInstance>(
+          plugin.catalog, width, height, orbulet_frei0r::ReportToStderr);
+    } else if (width == 0 || height == 0 || width > orbulet_frei0r::FilterInstance::kMaxSide ||
+               height > orbulet_frei0r::FilterInstance::kMaxSide) {
+      orbulet_frei0r::ReportToStderr("a frame of " + std::to_string(width) + "x" +
+                                     std::to_string(height) + " pixels cannot pass through");
       return nullptr;
     }
-    return new orbulet_frei0r::FilterInstance(plugin.catalog, width, height,
-                                              orbulet_frei0r::ReportToStderr);
+    instance->width = static_cast<A_long>(width);
+    instance->height = static_cast<A_long>(height);
+    return instance.release();
   } catch (const std::exception& failure) {
     orbulet_frei0r::ReportToStderr(failure.what());
     return nullptr;
@@ -134,7 +190,7 @@ void f0r_set_param_value(f0r_instance_t instance, f0r_param_t param, int param_i
     return;
   }
   try {
-    AsInstance(instance)->SetParam(param_index, param);
+    if (auto& filter = AsInstance(instance)->filter) filter->SetParam(param_index, param);
   } catch (const std::exception& failure) {
     orbulet_frei0r::ReportToStderr(failure.what());
   }
@@ -145,22 +201,17 @@ void f0r_get_param_value(f0r_instance_t instance, f0r_param_t param, int param_i
     return;
   }
   try {
-    AsInstance(instance)->GetParam(param_index, param);
+    if (auto& filter = AsInstance(instance)->filter) filter->GetParam(param_index, param);
   } catch (const std::exception& failure) {
     orbulet_frei0r::ReportToStderr(failure.what());
   }
 }
 
+// Each update form passes its own return address: the host is known by the
+// library its call comes from.
 void f0r_update(f0r_instance_t instance, double time, const uint32_t* inframe,
                 uint32_t* outframe) {
-  if (instance == nullptr) {
-    return;
-  }
-  try {
-    AsInstance(instance)->Update(time, inframe, outframe);
-  } catch (const std::exception& failure) {
-    orbulet_frei0r::ReportToStderr(failure.what());
-  }
+  orbulet_frei0r::Update(instance, time, inframe, outframe, __builtin_return_address(0));
 }
 
 // For hosts that drive every plug-in through the two-input form: a filter
@@ -168,5 +219,5 @@ void f0r_update(f0r_instance_t instance, double time, const uint32_t* inframe,
 void f0r_update2(f0r_instance_t instance, double time, const uint32_t* inframe1,
                  const uint32_t* /*inframe2*/, const uint32_t* /*inframe3*/,
                  uint32_t* outframe) {
-  f0r_update(instance, time, inframe1, outframe);
+  orbulet_frei0r::Update(instance, time, inframe1, outframe, __builtin_return_address(0));
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "programs/frei0r/frei0r_api.h"
+#include "programs/frei0r/module_locator.h"
 #include "programs/frei0r/testing/filter_testing.h"
 
 namespace orbulet_frei0r {
@@ -67,7 +69,7 @@ TEST(Frei0rEntryPointsTest, AHostSeesTheFilterAndItsControls) {
   ASSERT_EQ(filter.Get<decltype(f0r_init)>("f0r_init")(), 1);
   f0r_plugin_info_t info{};
   filter.Get<decltype(f0r_get_plugin_info)>("f0r_get_plugin_info")(&info);
-  EXPECT_STREQ(info.name, "orbulet");
+  EXPECT_STREQ(info.name, "Orbulet");
   EXPECT_EQ(info.plugin_type, F0R_PLUGIN_TYPE_FILTER);
   EXPECT_EQ(info.color_model, F0R_COLOR_MODEL_RGBA8888);
   EXPECT_EQ(info.frei0r_version, FREI0R_MAJOR_VERSION);
@@ -102,6 +104,10 @@ TEST(Frei0rEntryPointsTest, InstancesRebuiltForNewSizesRenderTheirFrames) {
     ASSERT_NE(instance, nullptr);
     const char* vortex = "Vortex";
     set_param(instance, &vortex, 13);  // frei0r strings arrive as char**
+    // This test is no host the filter knows, so its times are frei0r's
+    // seconds unless told.
+    const char* milliseconds = "ms";
+    set_param(instance, &milliseconds, 1);
     const std::vector<std::uint32_t> frame = testing::TestFrame(width, height);
     std::vector<std::uint32_t> out(frame.size());
     if (width == 80) filter.Get<decltype(f0r_deinit)>("f0r_deinit")();
@@ -112,6 +118,46 @@ TEST(Frei0rEntryPointsTest, InstancesRebuiltForNewSizesRenderTheirFrames) {
         << width << "x" << height;
     destruct(instance);
   }
+}
+
+// A copy of the filter far from any module still loads and passes frames
+// through, saying once where it looked.
+TEST(Frei0rEntryPointsTest, AFilterWithoutItsModulePassesFramesThroughAndSaysWhere) {
+  for (const std::filesystem::path& installed : ModuleCandidates("/nowhere/orbulet.so")) {
+    if (std::filesystem::exists(installed)) {
+      GTEST_SKIP() << "an installed module (" << installed << ") would be found";
+    }
+  }
+  const std::filesystem::path folder =
+      std::filesystem::path(::testing::TempDir()) / "frei0r-copied-filter";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path copy = folder / "orbulet.so";
+  std::filesystem::copy_file(ORBULET_FREI0R_FILTER_PATH, copy,
+                             std::filesystem::copy_options::overwrite_existing);
+  void* filter = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(filter, nullptr) << dlerror();
+  const auto get = [&](const char* name) { return dlsym(filter, name); };
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(reinterpret_cast<decltype(f0r_init)*>(get("f0r_init"))(), 1);
+  f0r_instance_t instance =
+      reinterpret_cast<decltype(f0r_construct)*>(get("f0r_construct"))(40, 30);
+  ASSERT_NE(instance, nullptr);
+  const std::vector<std::uint32_t> frame = testing::TestFrame(40, 30);
+  for (int n = 0; n < 3; ++n) {
+    std::vector<std::uint32_t> out(frame.size(), 0);
+    reinterpret_cast<decltype(f0r_update)*>(get("f0r_update"))(instance, n / 30.0, frame.data(),
+                                                               out.data());
+    EXPECT_EQ(out, frame) << "frame " << n;
+  }
+  reinterpret_cast<decltype(f0r_destruct)*>(get("f0r_destruct"))(instance);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  dlclose(filter);
+  EXPECT_NE(said.find("looked for " +
+                      (std::filesystem::canonical(folder) / "VQOrbulet.so").string()),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("pass through"), said.rfind("pass through")) << said;  // said once
+  EXPECT_NE(said.find("pass through"), std::string::npos) << said;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ namespace {
 // Message keys beyond the controls' indices.
 constexpr int kTimeKey = -1;
 constexpr int kRenderKey = -2;
+constexpr int kLayoutKey = -3;
 
 // Times below this, in any unit, are no times: a host's "no timestamp"
 // value scaled to its unit (ffmpeg: INT64_MIN times the time base).
@@ -129,19 +130,30 @@ void FilterInstance::SetText(int index, const Control& control, const char* text
   };
   switch (control.kind) {
     case ControlKind::kFrameRate: {
-      std::optional<host::FrameRate> rate;
-      try {
-        rate = host::ParseFrameRate(view);
-      } catch (const std::invalid_argument&) {
-      }
+      const std::optional<host::FrameRate> rate = ReadFrameRate(view);
       std::unique_lock<std::mutex> lock(mutex_);
       if (!rate) {
         const std::string kept = FrameRateText(rate_);
         lock.unlock();
-        refuse("a frame rate (a whole number or a ratio such as 30000/1001)", kept);
+        refuse("a frame rate (a whole number, a ratio such as 30000/1001 or a decimal such as "
+               "29.97, each term 1 to " + std::to_string(kMaxRateTerm) + ")",
+               kept);
         return;
       }
       rate_ = *rate;
+      break;
+    }
+    case ControlKind::kTimeOffset: {
+      const std::optional<double> seconds = ReadSeconds(view);
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (!seconds) {
+        const std::string kept = SecondsText(offset_seconds_);
+        lock.unlock();
+        refuse("a number of seconds (at most " + SecondsText(kMaxOffsetSeconds) + " either way)",
+               kept);
+        return;
+      }
+      offset_seconds_ = *seconds;
       break;
     }
     case ControlKind::kTimeUnit: {
@@ -150,7 +162,7 @@ void FilterInstance::SetText(int index, const Control& control, const char* text
       if (!unit) {
         const std::string kept(TimeUnitName(unit_));
         lock.unlock();
-        refuse("a time unit (ms or s)", kept);
+        refuse("a time unit (auto, ms or s)", kept);
         return;
       }
       unit_ = *unit;
@@ -212,6 +224,13 @@ void FilterInstance::GetParam(int index, void* value) {
       hand_out(std::move(text));
       break;
     }
+    case ControlKind::kTimeOffset: {
+      std::unique_lock<std::mutex> lock(mutex_);
+      std::string text = SecondsText(offset_seconds_);
+      lock.unlock();
+      hand_out(std::move(text));
+      break;
+    }
     case ControlKind::kPopup: {
       const auto choice = static_cast<std::size_t>(
           std::lround(store.ValueAt(control->param, 0.0, width_, height_).x));
@@ -240,35 +259,56 @@ void FilterInstance::GetParam(int index, void* value) {
   }
 }
 
-void FilterInstance::Update(double time, const std::uint32_t* input, std::uint32_t* output) {
+const CallingHost& FilterInstance::Caller(const void* code_address) {
+  std::call_once(caller_once_, [&] { caller_ = IdentifyCaller(code_address); });
+  return caller_;
+}
+
+void FilterInstance::Update(double time, const std::uint32_t* input, std::uint32_t* output,
+                            const CallingHost& host) {
   if (output == nullptr) {
     return;
   }
+  const RowLayout layout = RowLayoutOf(host, width_);
+  const A_long stride = layout.stride.value_or(width_);
   const SliceWatch::Update update = slices_.Begin(time, input, output);
   if (update.Sliced()) {
     ReportSliced();
-    PassThrough(input, output);
+    PassThrough(input, output, stride);
     return;
   }
   if (input == nullptr) {
     Warn(kRenderKey, "the host gave no input frame; the output is left transparent");
-    std::memset(output, 0, static_cast<std::size_t>(width_) * height_ * 4);
+    for (A_long y = 0; y < height_; ++y) {
+      std::memset(output + static_cast<std::size_t>(y) * stride, 0,
+                  static_cast<std::size_t>(width_) * 4);
+    }
+    return;
+  }
+  if (!layout.stride) {
+    Warn(kLayoutKey, layout.why);
+    PassThrough(input, output, stride);
     return;
   }
   host::RenderSettings settings;
   TimeUnit unit;
+  double offset = 0.0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     settings.rate = rate_;
     unit = unit_;
+    offset = offset_seconds_;
   }
-  const A_long module_time = TimeOf(time, unit, settings.rate);
+  if (unit == TimeUnit::kHost) {
+    unit = HostTimeUnit(host);
+  }
+  const A_long module_time = TimeOf(time, unit, offset, settings.rate);
   std::string failure;
   try {
-    session_->SetInputLayer(WorldFromRgba(input, width_, height_));
+    session_->SetInputLayer(WorldFromRgba(input, width_, height_, stride, *catalog_->rows));
     const host::FrameResult result = session_->RenderFrame(module_time, settings);
     if (result.error == PF_Err_NONE && !update.Sliced()) {
-      WriteRgba(result.frame, output);
+      WriteRgba(result.frame, output, stride, *catalog_->rows);
       Accepted(kRenderKey);
       return;
     }
@@ -283,10 +323,11 @@ void FilterInstance::Update(double time, const std::uint32_t* input, std::uint32
   } else {
     Warn(kRenderKey, "a frame was not rendered (" + failure + "); passing the input through");
   }
-  PassThrough(input, output);
+  PassThrough(input, output, stride);
 }
 
-A_long FilterInstance::TimeOf(double time, TimeUnit unit, const host::FrameRate& rate) {
+A_long FilterInstance::TimeOf(double time, TimeUnit unit, double offset,
+                              const host::FrameRate& rate) {
   bool clamped = false;
   if (std::isnan(time) || time < kTimelessBelow) {
     double counted = 0;
@@ -294,11 +335,12 @@ A_long FilterInstance::TimeOf(double time, TimeUnit unit, const host::FrameRate&
       std::lock_guard<std::mutex> lock(mutex_);
       counted = static_cast<double>(counted_frames_++);
     }
-    Warn(kTimeKey, "the host gives frames no time (ffmpeg 5.1 does for frames whose width is not "
-                   "a multiple of 64 pixels); frames are counted from the first instead");
-    return ModuleTime(counted * rate.step / rate.scale, TimeUnit::kSeconds, rate, clamped);
+    Warn(kTimeKey, "the host gives frames no time (ffmpeg 5.1 does for frames it copies to "
+                   "relay their rows); frames are counted from the first instead");
+    return ModuleTime(counted * rate.step / rate.scale, TimeUnit::kSeconds, offset, rate,
+                      clamped);
   }
-  const A_long module_time = ModuleTime(time, unit, rate, clamped);
+  const A_long module_time = ModuleTime(time, unit, offset, rate, clamped);
   if (clamped) {
     // Said once: the same message for every such frame.
     Warn(kTimeKey, "frame times before 0 or beyond the effect's 32-bit times render at the "
@@ -307,9 +349,15 @@ A_long FilterInstance::TimeOf(double time, TimeUnit unit, const host::FrameRate&
   return module_time;
 }
 
-void FilterInstance::PassThrough(const std::uint32_t* input, std::uint32_t* output) const {
-  if (input != nullptr && input != output) {
-    std::memcpy(output, input, static_cast<std::size_t>(width_) * height_ * 4);
+void FilterInstance::PassThrough(const std::uint32_t* input, std::uint32_t* output,
+                                 A_long stride) const {
+  if (input == nullptr || input == output) {
+    return;
+  }
+  // Row by row: padding between rows may belong to no frame of the host's.
+  for (A_long y = 0; y < height_; ++y) {
+    const std::size_t start = static_cast<std::size_t>(y) * stride;
+    std::memcpy(output + start, input + start, static_cast<std::size_t>(width_) * 4);
   }
 }
 

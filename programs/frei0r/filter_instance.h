@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/frei0r/calling_host.h"
 #include "programs/frei0r/control_values.h"
 #include "programs/frei0r/frei0r_api.h"
 #include "programs/frei0r/plugin_catalog.h"
@@ -53,11 +54,18 @@ class FilterInstance {
   // Strings handed out stay valid until the next GetParam of the control.
   void GetParam(int index, void* value);
 
-  // `time` in the Time Unit control's unit. A sliced instance, a frame the
-  // module fails to render or a missing input passes the input through
-  // unchanged (and says so once). Frames a host sends without a time (NaN,
-  // or its "no timestamp" value) are counted from the first instead.
-  void Update(double time, const std::uint32_t* input, std::uint32_t* output);
+  // `time` in the Time Unit control's unit (auto: `host`'s), with rows
+  // laid out as `host` lays them out. A sliced instance, a frame the module
+  // fails to render, a row layout the filter cannot know or a missing input
+  // passes the input through unchanged (and says so once). Frames a host
+  // sends without a time (NaN, or its "no timestamp" value) are counted from
+  // the first instead.
+  void Update(double time, const std::uint32_t* input, std::uint32_t* output,
+              const CallingHost& host);
+
+  // The host that calls the instance: identified from `code_address` (a
+  // return address into the caller) on the first call and kept.
+  const CallingHost& Caller(const void* code_address);
 
  private:
   const Control* ControlAt(int index) const;
@@ -68,8 +76,8 @@ class FilterInstance {
   // accepted value clears the key.
   void Warn(int key, const std::string& message);
   void Accepted(int key);
-  A_long TimeOf(double time, TimeUnit unit, const host::FrameRate& rate);
-  void PassThrough(const std::uint32_t* input, std::uint32_t* output) const;
+  A_long TimeOf(double time, TimeUnit unit, double offset, const host::FrameRate& rate);
+  void PassThrough(const std::uint32_t* input, std::uint32_t* output, A_long stride) const;
   void ReportSliced();
 
   std::shared_ptr<const PluginCatalog> catalog_;
@@ -82,11 +90,15 @@ class FilterInstance {
 
   std::mutex mutex_;  // the members below
   host::FrameRate rate_;
-  TimeUnit unit_ = TimeUnit::kMilliseconds;
+  TimeUnit unit_ = TimeUnit::kHost;
+  double offset_seconds_ = 0.0;
   std::vector<std::string> texts_;  // strings handed out, per control
   std::map<int, std::string> said_;
   bool sliced_reported_ = false;
   long long counted_frames_ = 0;  // frames rendered without a host time
+
+  std::once_flag caller_once_;
+  CallingHost caller_;
 };
 
 }  // namespace orbulet_frei0r

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <cstring>
@@ -16,6 +17,8 @@ namespace orbulet_frei0r {
 namespace {
 
 using testing::FfmpegMilliseconds;
+using testing::kFfmpeg51;
+using testing::kMlt;
 using testing::HostRender;
 using testing::MakeInstance;
 using testing::Messages;
@@ -35,11 +38,15 @@ constexpr int kVelocity = 7;
 constexpr int kBirthRate = 8;
 constexpr int kAnimation = 13;
 constexpr int kLightColor = 20;
+constexpr int kTimeOffset = 32;
 
+// An update as Debian's ffmpeg makes it (times in milliseconds unless the
+// Time Unit says otherwise).
 std::vector<std::uint32_t> Update(FilterInstance& instance, double time,
-                                  const std::vector<std::uint32_t>& frame) {
+                                  const std::vector<std::uint32_t>& frame,
+                                  const CallingHost& host = kFfmpeg51) {
   std::vector<std::uint32_t> out(frame.size(), 0xDEADBEEF);
-  instance.Update(time, frame.data(), out.data());
+  instance.Update(time, frame.data(), out.data(), host);
   return out;
 }
 
@@ -170,12 +177,18 @@ TEST(FilterInstanceTest, BadValuesAreRefusedOrClampedAndSaidOnce) {
        "Animation: \"Spiral\" is not an entry"},
       {"separator", set_text(kAnimation, "7"), read_text(kAnimation), "Explosive",
        "Animation: \"7\" is not an entry"},
-      {"decimal frame rate", set_text(kFrameRate, "29.97"), read_text(kFrameRate), "30",
-       "Frame Rate: \"29.97\" is not a frame rate"},
+      {"frame rate beyond scenes' limit", set_text(kFrameRate, "1000000000"),
+       read_text(kFrameRate), "30", "Frame Rate: \"1000000000\" is not a frame rate"},
+      {"frame rate step beyond the limit", set_text(kFrameRate, "30/1000001"),
+       read_text(kFrameRate), "30", "Frame Rate: \"30/1000001\" is not a frame rate"},
       {"zero frame rate", set_text(kFrameRate, "0/1"), read_text(kFrameRate), "30",
        "Frame Rate: \"0/1\" is not a frame rate"},
-      {"unknown unit", set_text(kTimeUnit, "frames"), read_text(kTimeUnit), "ms",
-       "Time Unit: \"frames\" is not a time unit (ms or s); keeping ms"},
+      {"unknown unit", set_text(kTimeUnit, "frames"), read_text(kTimeUnit), "auto",
+       "Time Unit: \"frames\" is not a time unit (auto, ms or s); keeping auto"},
+      {"offset not a number", set_text(kTimeOffset, "10s"), read_text(kTimeOffset), "0",
+       "Time Offset: \"10s\" is not a number of seconds"},
+      {"offset beyond the limit", set_text(kTimeOffset, "1e300"), read_text(kTimeOffset), "0",
+       "Time Offset: \"1e300\" is not a number of seconds"},
       {"NaN colour", [&](FilterInstance& i) { i.SetParam(kLightColor, &nan_color); },
        [](FilterInstance& i) {
          f0r_param_color_t c{};
@@ -213,6 +226,98 @@ TEST(FilterInstanceTest, ALongBadTextIsQuotedShortened) {
   EXPECT_LT(messages.Said()[0].size(), 600u);
 }
 
+// With Time Unit at its default each host's own times give frame n; an
+// explicit unit overrides the host's.
+TEST(FilterInstanceTest, TheTimeUnitFollowsTheCallingHost) {
+  const CallingHost gstreamer{HostKind::kGstreamer, 0, "libgstfrei0r.so"};
+  const CallingHost unknown{};
+  struct Case {
+    const char* what;
+    const CallingHost& host;
+    const char* unit;    // nullptr: the default
+    const char* rate;    // nullptr: the default
+    const char* offset;  // nullptr: the default
+    double time;         // of frame 40
+    host::FrameRate rendered_rate;
+  };
+  const host::FrameRate thirty{30, 1};
+  const host::FrameRate ntsc{30000, 1001};
+  const Case cases[] = {
+      {"ffmpeg, milliseconds", kFfmpeg51, nullptr, nullptr, nullptr, 40 * 1000.0 / 30, thirty},
+      {"MLT, seconds", kMlt, nullptr, nullptr, nullptr, 40 / 30.0, thirty},
+      {"GStreamer, seconds", gstreamer, nullptr, nullptr, nullptr, 40 / 30.0, thirty},
+      {"another host, frei0r's seconds", unknown, nullptr, nullptr, nullptr, 40 / 30.0, thirty},
+      {"MLT told milliseconds", kMlt, "ms", nullptr, nullptr, 40 * 1000.0 / 30, thirty},
+      {"ffmpeg told seconds", kFfmpeg51, "s", nullptr, nullptr, 40 / 30.0, thirty},
+      {"MLT at 29.97", kMlt, nullptr, "29.97", nullptr, 40 * 1001.0 / 30000, ntsc},
+      {"GStreamer from 10 s", gstreamer, nullptr, nullptr, "-10", 10 + 40 / 30.0, thirty},
+  };
+  const std::vector<std::uint32_t> frame = TestFrame(kWidth, kHeight);
+  ASSERT_NE(HostRender(frame, kWidth, kHeight, 40), HostRender(frame, kWidth, kHeight, 39));
+  for (const Case& c : cases) {
+    Messages messages;
+    auto instance = MakeInstance(kWidth, kHeight, messages);
+    if (c.unit) SetText(*instance, kTimeUnit, c.unit);
+    if (c.rate) SetText(*instance, kFrameRate, c.rate);
+    if (c.offset) SetText(*instance, kTimeOffset, c.offset);
+    EXPECT_EQ(Update(*instance, c.time, frame, c.host),
+              HostRender(frame, kWidth, kHeight, 40, c.rendered_rate))
+        << c.what;
+    const std::vector<std::string> said = messages.Said();
+    EXPECT_TRUE(said.empty()) << c.what << ": " << said.front();
+  }
+}
+
+// ffmpeg 5.1 hands frames whose rows are 16-pixel aligned: each row renders
+// as the unpadded frame's row, and the padding is left as it was. An ffmpeg
+// never tried passes such frames through, saying how to pad them.
+TEST(FilterInstanceTest, PaddedRowsRenderAsTheFramesRows) {
+  const CallingHost untried{HostKind::kFfmpeg, 10 << 16 | 4 << 8 | 100, "libavfilter.so.10"};
+  constexpr A_long kRows = 20;
+  constexpr std::uint32_t kPadding = 0x5A5A5A5A;
+  struct Case {
+    const CallingHost& host;
+    A_long width;
+    A_long stride;
+    bool rendered;
+  };
+  const Case cases[] = {{kFfmpeg51, 3, 16, true},  {kFfmpeg51, 20, 32, true},
+                        {kFfmpeg51, 31, 32, true}, {kFfmpeg51, 100, 112, true},
+                        {kFfmpeg51, 48, 48, true}, {untried, 20, 20, false},
+                        {untried, 32, 32, true}};
+  for (const Case& c : cases) {
+    const std::string what = HostName(c.host) + " at width " + std::to_string(c.width);
+    const std::vector<std::uint32_t> frame = TestFrame(c.width, kRows);
+    std::vector<std::uint32_t> padded(static_cast<std::size_t>(c.stride) * kRows, kPadding);
+    for (A_long y = 0; y < kRows; ++y) {
+      std::copy_n(frame.begin() + y * c.width, c.width, padded.begin() + y * c.stride);
+    }
+    const std::vector<std::uint32_t> expected =
+        c.rendered ? HostRender(frame, c.width, kRows, 30) : frame;
+    Messages messages;
+    auto instance = MakeInstance(c.width, kRows, messages);
+    for (int repeat = 0; repeat < 2; ++repeat) {
+      std::vector<std::uint32_t> out(padded.size(), kPadding);
+      instance->Update(FfmpegMilliseconds(30, 30), padded.data(), out.data(), c.host);
+      for (A_long y = 0; y < kRows; ++y) {
+        const auto row = out.begin() + y * c.stride;
+        EXPECT_TRUE(std::equal(row, row + c.width, expected.begin() + y * c.width))
+            << what << ", row " << y;
+        EXPECT_TRUE(std::all_of(row + c.width, row + c.stride,
+                                [](std::uint32_t p) { return p == kPadding; }))
+            << what << ", padding of row " << y;
+      }
+    }
+    const std::vector<std::string> said = messages.Said();
+    if (c.rendered) {
+      EXPECT_TRUE(said.empty()) << what << ": " << said.front();
+    } else {
+      ASSERT_EQ(said.size(), 1u) << what;  // once, however many frames
+      EXPECT_NE(said[0].find("pad=ceil(iw/16)*16"), std::string::npos) << said[0];
+    }
+  }
+}
+
 // MLT's sliced mode: one instance of a slice's height, updated once per
 // slice of the same frame with pointers into it.
 TEST(FilterInstanceTest, ASlicedInstancePassesFramesThroughAndSaysWhy) {
@@ -224,7 +329,7 @@ TEST(FilterInstanceTest, ASlicedInstancePassesFramesThroughAndSaysWhy) {
     const std::vector<std::uint32_t> frame = TestFrame(kWidth, kHeight, n);
     std::vector<std::uint32_t> out(frame.size(), 0);
     for (A_long s = 0; s < kSlices; ++s) {
-      instance->Update(n / 30.0 * 1000, frame.data() + s * slice, out.data() + s * slice);
+      instance->Update(n / 30.0, frame.data() + s * slice, out.data() + s * slice, kMlt);
     }
     if (n > 0) {
       EXPECT_EQ(out, frame) << "frame " << n;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/bench_layer.h"
+#include "programs/frei0r/calling_host.h"
 #include "programs/frei0r/filter_instance.h"
 #include "programs/frei0r/rgba_frame.h"
 
@@ -28,11 +29,13 @@ void BM_Frei0rUpdate(benchmark::State& state) {
   orbulet_frei0r::FilterInstance instance(Catalog(), kLayerWidth, kLayerHeight,
                                           [](const std::string&) {});
   std::vector<std::uint32_t> input(static_cast<std::size_t>(kLayerWidth) * kLayerHeight);
-  orbulet_frei0r::WriteRgba(orbulet_bench::HdLayer(), input.data());
+  orbulet_frei0r::WriteRgba(orbulet_bench::HdLayer(), input.data(), kLayerWidth, *Catalog()->rows);
   std::vector<std::uint32_t> output(input.size());
   const double milliseconds = kFrame * (1.0 / 30) * 1000;
+  const orbulet_frei0r::CallingHost ffmpeg{orbulet_frei0r::HostKind::kFfmpeg, 8 << 16 | 44 << 8,
+                                           "libavfilter.so.8"};
   for (auto _ : state) {
-    instance.Update(milliseconds, input.data(), output.data());
+    instance.Update(milliseconds, input.data(), output.data(), ffmpeg);
     benchmark::DoNotOptimize(output.data());
   }
 }

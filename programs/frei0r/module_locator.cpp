@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <system_error>
 
 namespace orbulet_frei0r {
@@ -24,8 +25,14 @@ std::vector<std::filesystem::path> ModuleCandidates(const std::filesystem::path&
     candidates.push_back((folder / ORBULET_MODULE_DIR_FROM_FILTER / ORBULET_MODULE_FILE_NAME)
                              .lexically_normal());
   }
-  candidates.emplace_back(std::filesystem::path(ORBULET_INSTALLED_MODULE_DIR) /
-                          ORBULET_MODULE_FILE_NAME);
+  // The configured install, then the package's and a default install's
+  // folders, for a copy of the filter placed anywhere.
+  for (const char* folder : {ORBULET_INSTALLED_MODULE_DIR, "/usr/lib/orbulet", "/usr/local/lib/orbulet"}) {
+    const std::filesystem::path candidate = std::filesystem::path(folder) / ORBULET_MODULE_FILE_NAME;
+    if (std::find(candidates.begin(), candidates.end(), candidate) == candidates.end()) {
+      candidates.push_back(candidate);
+    }
+  }
   return candidates;
 }
 

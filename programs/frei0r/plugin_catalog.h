@@ -1,5 +1,6 @@
 // What every instance of the filter shares: the loaded module, the controls
-// taken from its parameter set-up and the thread pool of the pixel passes.
+// taken from its parameter set-up and the thread pool of the pixel passes
+// (one thread per core of the process's CPU set).
 // Built once, then only read, so instances on any threads may share it; each
 // instance holds it, so it outlives a host's f0r_deinit (MLT calls that
 // before destructing its instances).

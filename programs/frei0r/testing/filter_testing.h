@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/frei0r/calling_host.h"
 #include "programs/frei0r/filter_instance.h"
 #include "programs/frei0r/plugin_catalog.h"
 #include "programs/frei0r/rgba_frame.h"
@@ -72,16 +73,20 @@ inline std::vector<std::uint32_t> HostRender(
   session.ParamsSetup();
   host::Composition composition;
   session.SetComposition(&composition, 0);
-  session.SetInputLayer(WorldFromRgba(frame.data(), width, height));
+  session.SetInputLayer(WorldFromRgba(frame.data(), width, height, width, *TestCatalog()->rows));
   if (set) set(session.params());
   host::RenderSettings settings;
   settings.rate = rate;
   const host::FrameResult result =
       session.RenderFrame(host::TimeOfFrame(n, rate), settings);
   std::vector<std::uint32_t> out(frame.size());
-  WriteRgba(result.frame, out.data());
+  WriteRgba(result.frame, out.data(), width, *TestCatalog()->rows);
   return out;
 }
+
+// The hosts as the filter identifies them: Debian 12's ffmpeg 5.1, MLT.
+inline const CallingHost kFfmpeg51{HostKind::kFfmpeg, 8 << 16 | 44 << 8 | 100, "libavfilter.so.8"};
+inline const CallingHost kMlt{HostKind::kMlt, 0, "libmltfrei0r.so"};
 
 // The time ffmpeg hands over for frame n of a clip at `fps`: the frame's pts
 // times the time base, in milliseconds.

@@ -6,10 +6,11 @@
 #   host_frames_test.sh CASE FILTER_DIR ORBULET
 #
 # CASE: ffmpeg (the defaults), ffmpeg-controls (positional values),
-# ffmpeg-untimed (a width ffmpeg 5.1 sends without frame times), melt or
-# gstreamer (the time unit set to seconds, values by name), melt-sliced
-# (MLT slicing frames: they must pass through unchanged, with the reason). FILTER_DIR holds
-# orbulet.so and the module; ORBULET is the command.
+# ffmpeg-untimed (a width ffmpeg 5.1 sends without frame times),
+# ffmpeg-widths (widths whose rows ffmpeg 5.1 pads, and some it does not),
+# melt or gstreamer (values by name; the time unit is the host's), melt-sliced
+# (MLT slicing frames: they must pass through unchanged, with the reason).
+# FILTER_DIR holds orbulet.so and the module; ORBULET is the command.
 set -euo pipefail
 
 case_name=$1
@@ -22,6 +23,26 @@ cd "$work"
 export FREI0R_PATH=$filter_dir
 # A registry of this run's own, so that no cached scan hides the filter.
 export GST_REGISTRY=$work/gstreamer-registry.bin
+
+# The widths run apart, each a short clip of its own, compared frame for
+# frame with orbulet render over the same frames.
+if [[ $case_name == ffmpeg-widths ]]; then
+  status=0
+  for width in 3 4 8 12 15 17 20 24 31 33 63 65 100 400 426 650 854 1000 1920 4097; do
+    mkdir "w$width"
+    (
+      cd "w$width"
+      ffmpeg -v error -f lavfi -i "testsrc2=size=${width}x24:rate=30,format=rgba" -frames:v 8 \
+        -c:v png -pix_fmt rgba -start_number 0 in_%02d.png
+      ffmpeg -v error -framerate 30 -start_number 0 -i in_%02d.png -vf "frei0r=orbulet" \
+        -c:v png -pix_fmt rgba -start_number 0 out_%02d.png 2>ffmpeg.log || { cat ffmpeg.log; exit 1; }
+      printf '{"input": "in_07.png", "fps": 30, "params": {}}\n' >scene.json
+      "$orbulet" render scene.json --frames 7 --out ref_##.png >/dev/null
+      idiff out_07.png ref_07.png >idiff.log 2>&1 || { echo "width $width:"; cat idiff.log; exit 1; }
+    ) >&2 || status=1
+  done
+  exit $status
+fi
 
 frames=46
 compared=(10 30 45)
@@ -80,8 +101,9 @@ PROFILE
       fi
       slicing=(threads=2)
     fi
+    # No Time Unit: the filter knows MLT's seconds by itself.
     melt -quiet -profile ./profile clip.mov out=$((frames - 1)) \
-      -filter frei0r.orbulet 1=s Animation=Vortex 4=0.3 "Light Color=#ff8000" "${slicing[@]}" \
+      -filter frei0r.orbulet Animation=Vortex 4=0.3 "Light Color=#ff8000" "${slicing[@]}" \
       -consumer avformat:out_%02d.png vcodec=png pix_fmt=rgba start_number=0 >melt.log 2>&1 ||
       { cat melt.log; exit 1; }
     if [[ $case_name == melt-sliced ]]; then
@@ -95,7 +117,7 @@ PROFILE
     scene_params='{"Animation": "Fire", "Birth Rate": 2.5, "Producer": [320, 288]}'
     gst-launch-1.0 -q multifilesrc location=in_%02d.png index=0 stop-index=$((frames - 1)) \
       caps="image/png,framerate=30/1" ! pngdec ! videoconvert ! video/x-raw,format=RGBA ! \
-      frei0r-filter-orbulet time-unit=s animation=Fire birth-rate=0.5 producer-y=0.8 ! \
+      frei0r-filter-orbulet animation=Fire birth-rate=0.5 producer-y=0.8 ! \
       pngenc ! multifilesink location=out_%02d.png
     ;;
   *)
