@@ -2,6 +2,9 @@
 #   bin/orbulet                     the command
 #   lib/orbulet/VQOrbulet.so        the module, where the command looks for it
 #                                   (../lib/orbulet beside its own bin/)
+#   lib/orbulet/orbulet_image_library.so
+#                                   the image library's formats, loaded from
+#                                   the same folder when a file needs them
 #   share/orbulet/examples/         example scenes and their picture
 #   share/doc/orbulet/              README and LICENSE
 # and the .deb that CPack builds from the same rules (`cpack -G DEB` in the
@@ -11,7 +14,7 @@ include(GNUInstallDirs)
 install(TARGETS orbulet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The command finds the module by this fixed relative path, so it does not
 # follow a multiarch libdir.
-install(TARGETS vq_orbulet LIBRARY DESTINATION lib/orbulet)
+install(TARGETS vq_orbulet orbulet_image_library LIBRARY DESTINATION lib/orbulet)
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/orbulet/examples)
 install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/orbulet)
 

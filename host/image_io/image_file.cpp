@@ -1,11 +1,5 @@
 #include "host/image_io/image_file.h"
 
-#include <OpenImageIO/color.h>
-#include <OpenImageIO/filesystem.h>
-#include <OpenImageIO/imagebuf.h>
-#include <OpenImageIO/imagebufalgo.h>
-#include <OpenImageIO/imageio.h>
-
 #include <algorithm>
 #include <bit>
 #include <cctype>
@@ -16,15 +10,11 @@
 #include <vector>
 
 #include "host/image_io/fast_png.h"
-#include "host/image_io/file_depth.h"
+#include "host/image_io/image_library.h"
+#include "host/image_io/png_file.h"
 
 namespace host {
 namespace {
-
-namespace OIIO = OIIO_NAMESPACE;
-
-// Straight alpha in both directions (see the header).
-constexpr const char* kUnassociatedAlpha = "oiio:UnassociatedAlpha";
 
 A_u_short WorldFrom16BitFile(std::uint32_t value) {
   return static_cast<A_u_short>((value * 32768u + 32767u) / 65535u);
@@ -38,7 +28,7 @@ std::uint16_t FileFrom16BitWorld(std::uint32_t value) {
 // Copies an interleaved file image of `channels` channels into the world,
 // filling what a grey or alpha-less file does not have.
 template <typename FileValue, typename Pixel, typename Convert>
-void CopyIntoWorld(const std::vector<FileValue>& file, int channels, Pixel full, Convert convert,
+void CopyIntoWorld(const FileValue* file, int channels, Pixel full, Convert convert,
                    A_long width, A_long height, Pixel& (OwnedWorld::*pixel)(A_long, A_long),
                    OwnedWorld& world) {
   const bool grey = channels < 3;
@@ -118,11 +108,6 @@ struct ConvertFloat {
   }
 };
 
-// Rows go to the encoder a block at a time: small enough that no
-// frame-sized file buffer is made, large enough for OpenEXR to compress a
-// block's chunks on its threads.
-constexpr A_long kBlockRows = 64;
-
 // Rows [first, last) of the frame as interleaved file values, converted a
 // row at a time from the world's row pointers.
 template <typename Pixel, typename FileValue, typename Convert>
@@ -138,71 +123,17 @@ void InterleaveRows(const OwnedWorld& frame, A_long first, A_long last, Convert 
   }
 }
 
-void SetCompression(OIIO::ImageSpec& spec, const ImageFormat& format,
-                    const std::string& compression) {
-  switch (format.type) {
-    case ImageFileType::kPng:
-      // Unfiltered rows: adaptive filtering costs most of a PNG's encoding
-      // time and changes only the size, never a pixel.
-      spec.attribute("png:compressionLevel", std::stoi(compression));
-      spec.attribute("png:filter", 8);  // PNG_FILTER_NONE
-      break;
-    case ImageFileType::kTiff:
-      spec.attribute("compression", compression);
-      break;
-    case ImageFileType::kExr:
-      spec.attribute("compression", compression);
-      // Without a date of its own the library stamps the current time into
-      // the header, so the same frame rendered twice would differ in bytes;
-      // an empty date keeps renders reproducible and splittable.
-      spec.attribute("DateTime", "");
-      break;
-    case ImageFileType::kPfm:
-      break;
-  }
-}
-
-// Encodes into memory; fill(first, last, values) writes rows [first, last)
-// of `FileValue`s, nchannels per pixel.
+// Encodes through the image library; fill(first, last, values) writes rows
+// [first, last) of `FileValue`s, four a pixel.
 template <typename FileValue, typename Fill>
-std::vector<unsigned char> EncodeWithLibrary(const ImageFormat& format, const OIIO::ImageSpec& spec,
-                                             OIIO::TypeDesc data_format, Fill fill,
-                                             const std::string& name) {
-  std::vector<unsigned char> bytes;
-  // Room for the raw pixels up front: the buffer never moves while it grows,
-  // and the pages a smaller file leaves unused are never touched.
-  bytes.reserve(spec.image_bytes() + 65536);
-  OIIO::Filesystem::IOVecOutput proxy(bytes);
-  auto output = OIIO::ImageOutput::create(format.library_name);
-  if (!output) Refuse(name, OIIO::geterror());
-  if (!output->set_ioproxy(&proxy) || !output->open(name, spec)) {
-    Refuse(name, output->geterror());
-  }
-  const std::size_t row_values = static_cast<std::size_t>(spec.width) * spec.nchannels;
-  std::vector<FileValue> block(row_values *
-                               static_cast<std::size_t>(std::min(kBlockRows, spec.height)));
-  for (A_long first = 0; first < spec.height; first += kBlockRows) {
-    const A_long last = std::min<A_long>(first + kBlockRows, spec.height);
-    fill(first, last, block.data());
-    if (!output->write_scanlines(first, last, 0, data_format, block.data())) {
-      Refuse(name, output->geterror());
-    }
-  }
-  if (!output->close()) Refuse(name, output->geterror());
-  return bytes;
-}
-
-// Converts float RGBA rows between colour spaces in place; alpha is left
-// alone (the values are straight, so nothing is divided first).
-void ConvertColorSpace(float* pixels, A_long width, A_long height, const std::string& from,
-                       const std::string& to, const std::string& name) {
-  OIIO::ImageSpec spec(width, height, 4, OIIO::TypeDesc::FLOAT);
-  spec.alpha_channel = 3;
-  OIIO::ImageBuf buffer(spec, pixels);
-  if (!OIIO::ImageBufAlgo::colorconvert(buffer, buffer, from, to, /*unpremult=*/false)) {
-    Refuse(name,
-           "cannot convert from colour space " + from + " to " + to + ": " + buffer.geterror());
-  }
+std::vector<unsigned char> EncodeWithLibrary(const LibraryFileSpec& spec, FileValues handed,
+                                             Fill fill, const std::string& name) {
+  return TheImageLibrary().encode(
+      spec, handed,
+      [&](long long first, long long last, void* out) {
+        fill(static_cast<A_long>(first), static_cast<A_long>(last), static_cast<FileValue*>(out));
+      },
+      name);
 }
 
 // Portable float map, greyscale: this OpenImageIO reads the format but has
@@ -243,52 +174,28 @@ const ImageFormat& RequireFormat(const std::filesystem::path& path, const char* 
 }  // namespace
 
 OwnedWorld ReadImageFile(const std::filesystem::path& path) {
-  OIIO::ImageSpec config;
-  config.attribute(kUnassociatedAlpha, 1);
-  auto input = OIIO::ImageInput::open(path.string(), &config);
-  if (!input) {
-    throw ImageFileError("cannot read image " + path.string() + ": " + OIIO::geterror());
-  }
-  const OIIO::ImageSpec& spec = input->spec();
-  const int channels = std::min(spec.nchannels, 4);
-  const A_long width = spec.width;
-  const A_long height = spec.height;
-  if (channels < 1 || width < 1 || height < 1) {
-    throw ImageFileError("image " + path.string() + " has no pixels");
-  }
-  const std::size_t values = static_cast<std::size_t>(width) * height * channels;
-  const Depth depth = DepthForFileFormat(spec.format);
-  OwnedWorld world = OwnedWorld::Make(width, height, depth);
-  const auto read = [&](OIIO::TypeDesc format, void* data) {
-    if (!input->read_image(0, 0, 0, channels, format, data)) {
-      throw ImageFileError("cannot read image " + path.string() + ": " + input->geterror());
-    }
-  };
-  switch (depth) {
-    case Depth::k8: {
-      std::vector<std::uint8_t> file(values);
-      read(OIIO::TypeDesc::UINT8, file.data());
+  const DecodedImage file = IsPngFile(path) ? ReadPngFile(path) : TheImageLibrary().read_image(path);
+  const A_long width = static_cast<A_long>(file.width);
+  const A_long height = static_cast<A_long>(file.height);
+  const int channels = file.channels;
+  OwnedWorld world = OwnedWorld::Make(width, height, file.depth);
+  switch (file.depth) {
+    case Depth::k8:
       CopyIntoWorld(
-          file, channels, Opaque<PF_Pixel8>(PF_MAX_CHAN8),
-          [](std::uint8_t v) { return static_cast<A_u_char>(v); }, width, height,
-          &OwnedWorld::Pixel8, world);
+          reinterpret_cast<const std::uint8_t*>(file.bytes.data()), channels,
+          Opaque<PF_Pixel8>(PF_MAX_CHAN8), [](std::uint8_t v) { return static_cast<A_u_char>(v); },
+          width, height, &OwnedWorld::Pixel8, world);
       break;
-    }
-    case Depth::k16: {
-      std::vector<std::uint16_t> file(values);
-      read(OIIO::TypeDesc::UINT16, file.data());
-      CopyIntoWorld(file, channels, Opaque<PF_Pixel16>(PF_MAX_CHAN16), WorldFrom16BitFile, width,
-                    height, &OwnedWorld::Pixel16, world);
+    case Depth::k16:
+      CopyIntoWorld(reinterpret_cast<const std::uint16_t*>(file.bytes.data()), channels,
+                    Opaque<PF_Pixel16>(PF_MAX_CHAN16), WorldFrom16BitFile, width, height,
+                    &OwnedWorld::Pixel16, world);
       break;
-    }
-    case Depth::kFloat: {
-      std::vector<float> file(values);
-      read(OIIO::TypeDesc::FLOAT, file.data());
+    case Depth::kFloat:
       CopyIntoWorld(
-          file, channels, Opaque<PF_PixelFloat>(1.0f), [](float v) { return v; }, width, height,
-          &OwnedWorld::PixelFloat, world);
+          reinterpret_cast<const float*>(file.bytes.data()), channels, Opaque<PF_PixelFloat>(1.0f),
+          [](float v) { return v; }, width, height, &OwnedWorld::PixelFloat, world);
       break;
-    }
   }
   return world;
 }
@@ -317,11 +224,15 @@ std::vector<unsigned char> EncodeFrame(const OwnedWorld& frame, const ImageForma
     Refuse(name, "half floats and colour-space conversion are for float frames");
   }
   const bool premultiply = options.alpha == AlphaMode::kPremultiplied;
-  const auto spec_of = [&](OIIO::TypeDesc file_format) {
-    OIIO::ImageSpec spec(frame.width(), frame.height(), 4, file_format);
-    spec.alpha_channel = 3;
-    if (!premultiply) spec.attribute(kUnassociatedAlpha, 1);
-    SetCompression(spec, format, compression);
+  const auto spec_of = [&](FileValues stored) {
+    LibraryFileSpec spec;
+    spec.type = format.type;
+    spec.library_name = format.library_name;
+    spec.width = frame.width();
+    spec.height = frame.height();
+    spec.stored = stored;
+    spec.straight_alpha = !premultiply;
+    spec.compression = compression;
     return spec;
   };
   if (format.type == ImageFileType::kPng && compression == kFastPngCompression) {
@@ -345,14 +256,14 @@ std::vector<unsigned char> EncodeFrame(const OwnedWorld& frame, const ImageForma
   switch (depth) {
     case Depth::k8:
       return EncodeWithLibrary<std::uint8_t>(
-          format, spec_of(OIIO::TypeDesc::UINT8), OIIO::TypeDesc::UINT8,
+          spec_of(FileValues::k8), FileValues::k8,
           [&](A_long first, A_long last, std::uint8_t* out) {
             InterleaveRows<PF_Pixel8>(frame, first, last, Convert8{premultiply}, out);
           },
           name);
     case Depth::k16:
       return EncodeWithLibrary<std::uint16_t>(
-          format, spec_of(OIIO::TypeDesc::UINT16), OIIO::TypeDesc::UINT16,
+          spec_of(FileValues::k16), FileValues::k16,
           [&](A_long first, A_long last, std::uint16_t* out) {
             InterleaveRows<PF_Pixel16>(frame, first, last, Convert16{premultiply}, out);
           },
@@ -361,24 +272,18 @@ std::vector<unsigned char> EncodeFrame(const OwnedWorld& frame, const ImageForma
       std::string tag = options.colorspace;
       const std::string from = tag.empty() ? std::string("sRGB") : tag;
       if (!options.convert_to.empty()) tag = options.convert_to;
-      OIIO::ImageSpec spec = spec_of(options.half ? OIIO::TypeDesc::HALF : OIIO::TypeDesc::FLOAT);
-      if (!tag.empty()) {
-        spec.attribute("oiio:ColorSpace", tag);
-        // OpenEXR headers have no colour-space field of their own and the
-        // library writes none of its "oiio:" names into them, so the tag
-        // goes in as a plain "colorspace" string, as compositing
-        // applications write it.
-        if (format.type == ImageFileType::kExr) spec.attribute("colorspace", tag);
-      }
+      LibraryFileSpec spec = spec_of(options.half ? FileValues::kHalf : FileValues::kFloat);
+      spec.colorspace = tag;
       return EncodeWithLibrary<float>(
-          format, spec, OIIO::TypeDesc::FLOAT,
+          spec, FileValues::kFloat,
           [&](A_long first, A_long last, float* out) {
             // Straight values first, so that a colour conversion sees
             // colour unscaled by alpha; premultiplied after it.
             InterleaveRows<PF_PixelFloat>(frame, first, last, ConvertFloat{false}, out);
             const std::size_t values = static_cast<std::size_t>(last - first) * frame.width() * 4;
             if (!options.convert_to.empty()) {
-              ConvertColorSpace(out, frame.width(), last - first, from, options.convert_to, name);
+              TheImageLibrary().convert_colors(out, frame.width(), last - first, from,
+                                               options.convert_to, name);
             }
             if (premultiply) {
               for (std::size_t i = 0; i < values; i += 4) {
@@ -402,11 +307,17 @@ std::vector<unsigned char> EncodeField(const FieldImage& field, const ImageForma
   if (format.library_name == nullptr) {
     return EncodePfm(field.width, field.height, field.values);
   }
-  OIIO::ImageSpec spec(field.width, field.height, 1, OIIO::TypeDesc::FLOAT);
-  spec.channelnames = {"Y"};
-  SetCompression(spec, format, std::string(format.default_compression));
+  LibraryFileSpec spec;
+  spec.type = format.type;
+  spec.library_name = format.library_name;
+  spec.width = field.width;
+  spec.height = field.height;
+  spec.channels = 1;
+  spec.channel_names = {"Y"};
+  spec.stored = FileValues::kFloat;
+  spec.compression = format.default_compression;
   return EncodeWithLibrary<float>(
-      format, spec, OIIO::TypeDesc::FLOAT,
+      spec, FileValues::kFloat,
       [&](A_long first, A_long last, float* out) {
         std::copy(field.values.begin() + static_cast<std::ptrdiff_t>(first) * field.width,
                   field.values.begin() + static_cast<std::ptrdiff_t>(last) * field.width, out);
@@ -416,7 +327,7 @@ std::vector<unsigned char> EncodeField(const FieldImage& field, const ImageForma
 
 void CheckColorConversion(const std::string& from, const std::string& to) {
   std::vector<float> pixel = {0.5f, 0.5f, 0.5f, 1.0f};
-  ConvertColorSpace(pixel.data(), 1, 1, from, to, "a test pixel");
+  TheImageLibrary().convert_colors(pixel.data(), 1, 1, from, to, "a test pixel");
 }
 
 void WriteFrameFile(const std::filesystem::path& path, const OwnedWorld& frame,

@@ -1,4 +1,7 @@
-// Image files in and out of host worlds, through OpenImageIO.
+// Image files in and out of host worlds: PNG files read and written by this
+// library itself (libpng and a fast deflate), every other format and
+// setting through OpenImageIO, loaded the first time one needs it
+// (image_library.h).
 //
 // Worlds hold alpha, red, green, blue, straight (not premultiplied); files
 // hold red, green, blue, alpha. Every file is read with OpenImageIO's
@@ -17,20 +20,15 @@
 
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "host/core/session/field_world.h"
 #include "host/core/session/owned_world.h"
+#include "host/image_io/image_file_error.h"
 #include "host/image_io/image_format.h"
 
 namespace host {
-
-class ImageFileError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // Reads an image file as a layer: 8-bit files give an 8-bit world, other
 // integer files a 16-bit world, half and float files a float world. Grey

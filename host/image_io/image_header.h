@@ -14,7 +14,7 @@ struct ImageHeader {
   Depth depth = Depth::k8;  // the world depth ReadImageFile gives the file
 };
 
-// Throws ImageFileError naming the file when it is no image OpenImageIO reads.
+// Throws ImageFileError naming the file when it is no image the host reads.
 ImageHeader ReadImageHeader(const std::filesystem::path& path);
 
 }  // namespace host
