@@ -35,7 +35,7 @@ class NoObserver final : public FrameObserver {
  public:
   void FrameStarted(int, int) override {}
   void FrameProgress(int, int, double) override {}
-  void FrameDone(const std::string&) override {}
+  void FrameDone(const WrittenFile&) override {}
   void SlotIdle(int) override {}
 };
 
@@ -174,6 +174,9 @@ class Pipeline {
     MakeParentFolder(file);
     WriteFileAtomically(file,
                         EncodeFrame(picture, *plan_.out_format, plan_.file_options, file.string()));
+    WrittenFile written_file;
+    written_file.frame = frame;
+    written_file.file = file;
     std::string line = "frame " + std::to_string(frame) + ": " + file.string();
     if (plan_.field) {
       const fs::path field_file = plan_.field->Format(frame);
@@ -182,6 +185,7 @@ class Pipeline {
         WriteFileAtomically(field_file, EncodeField(ReadField(*field), *FormatOfPath(field_file),
                                                     field_file.string()));
         line += ", field " + field_file.string();
+        written_file.field = field_file;
       } else {
         line += " (made no field buffer; " + field_file.string() + " not written)";
       }
@@ -199,7 +203,9 @@ class Pipeline {
       ++outcome_.written;
       outcome_.timing.Add(timing);
     }
-    display_.FrameDone(line + times);
+    written_file.line = line + times;
+    written_file.timing = timing;
+    display_.FrameDone(written_file);
   }
 
   // The sheet and the video hold every frame only when no frame was lost.
@@ -211,12 +217,13 @@ class Pipeline {
       MakeParentFolder(*plan_.contact_sheet);
       WriteFileAtomically(*plan_.contact_sheet,
                           EncodeFrame(sheet, *format, {}, plan_.contact_sheet->string()));
-      display_.FrameDone("contact sheet: " + plan_.contact_sheet->string());
+      display_.FrameDone({"contact sheet: " + plan_.contact_sheet->string(), -1,
+                          *plan_.contact_sheet, std::nullopt, {}});
     }
     if (video_) {
       video_->Finish();
       video_done_ = true;
-      display_.FrameDone("video: " + plan_.video->string());
+      display_.FrameDone({"video: " + plan_.video->string(), -1, *plan_.video, std::nullopt, {}});
     }
   }
 

@@ -25,6 +25,16 @@
 
 namespace host {
 
+// A file the loop put in place: a frame's (with its field's when one was
+// written), the contact sheet or the video.
+struct WrittenFile {
+  std::string line;  // for people: the file names and the frame's timings
+  int frame = -1;    // -1 for the contact sheet and the video
+  std::filesystem::path file;
+  std::optional<std::filesystem::path> field;
+  FrameTiming timing;  // a frame's
+};
+
 // What a caller sees of the loop while it runs (a program's progress
 // display, say). Called from the worker threads, at once; `slot` is the
 // worker, 0 to jobs - 1.
@@ -35,8 +45,8 @@ class FrameObserver {
   virtual void FrameStarted(int slot, int frame) = 0;
   // The module's progress on the slot's frame, 0 to 1.
   virtual void FrameProgress(int slot, int frame, double fraction) = 0;
-  // A frame's files are in place: its line (file names, timings).
-  virtual void FrameDone(const std::string& line) = 0;
+  // A frame's files are in place, or the contact sheet or the video.
+  virtual void FrameDone(const WrittenFile& written) = 0;
   // The slot has no frame (between frames and at the end).
   virtual void SlotIdle(int slot) = 0;
 };

@@ -121,6 +121,13 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0, kMaxThreads))
       ->capture_default_str();
   render->add_flag("--quiet", render_options.quiet, "No progress and no per-file lines");
+  render->add_option("--progress", render_options.progress,
+                     "How progress shows: bar, lines, or json (one JSON object a line: the "
+                     "total, each frame's file and timings, a summary; see the README) "
+                     "(default: the bar on a terminal, lines elsewhere)")
+      ->check(CLI::IsMember({"bar", "lines", "json"}));
+  render->add_flag("--skip-existing", render_options.skip_existing,
+                   "Skip the frames whose files exist and decode whole (a rerun resumes)");
   render->add_option("--alpha", render_options.alpha,
                      "Alpha of the files: straight or premultiplied (default: the format's "
                      "convention, PNG and TIFF straight, EXR premultiplied)")

@@ -70,12 +70,12 @@ void ProgressDisplay::FrameProgress(int slot, int frame, double fraction) {
 
 void ProgressDisplay::SlotIdle(int slot) { slots_[slot].frame.store(-1); }
 
-void ProgressDisplay::FrameDone(const std::string& line) {
+void ProgressDisplay::FrameDone(const host::WrittenFile& written) {
   std::lock_guard lock(mutex_);
   ++done_;
   if (finished_ || style_ == ProgressStyle::kQuiet) return;
   if (style_ == ProgressStyle::kBar) out_ << "\r\033[K";
-  out_ << line << "\n";
+  out_ << written.line << "\n";
   if (style_ == ProgressStyle::kBar) Redraw();
   out_.flush();
 }

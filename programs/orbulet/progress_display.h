@@ -38,7 +38,7 @@ class ProgressDisplay final : public host::FrameObserver {
   void FrameProgress(int slot, int frame, double fraction) override;
   void SlotIdle(int slot) override;
   // A frame's files are in place: its line (file names, timings).
-  void FrameDone(const std::string& line) override;
+  void FrameDone(const host::WrittenFile& written) override;
   // Ends the bar's line; later calls print nothing more.
   void Finish();
 

@@ -27,7 +27,7 @@ TEST(ProgressDisplay, EachStyleShowsWhatItShould) {
       ProgressDisplay display(out, c.style, 4, 2);
       display.FrameProgress(0, 7, 1.0);
       display.FrameProgress(1, 8, 0.5);
-      display.FrameDone("frame 7: f_7.png");
+      display.FrameDone({"frame 7: f_7.png", 7, "f_7.png", std::nullopt, {}});
       display.SlotIdle(0);
       display.Finish();
     }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "host/image_io/frame_pattern.h"
@@ -14,8 +15,10 @@
 #include "host/scene/scene.h"
 #include "programs/orbulet/command_error.h"
 #include "programs/orbulet/frame_chunks.h"
+#include "programs/orbulet/existing_frames.h"
 #include "programs/orbulet/frame_list.h"
 #include "programs/orbulet/interrupt_signals.h"
+#include "programs/orbulet/json_progress.h"
 #include "programs/orbulet/progress_display.h"
 #include "programs/orbulet/usable_cores.h"
 
@@ -232,15 +235,31 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
   }
   if (options.video) plan.video = *options.video;
 
+  if (options.skip_existing && (options.contact_sheet || options.video)) {
+    throw CommandError(std::string("--skip-existing: ") +
+                       (options.contact_sheet ? "--contact-sheet" : "--video") +
+                       " needs every frame rendered; render them in a run of their own");
+  }
+  std::vector<std::pair<int, fs::path>> skipped;
+  plan.frames.reserve(frames.size());
+  for (const int frame : frames) {
+    const fs::path file = out_pattern.Format(frame);
+    if (options.skip_existing && FileDecodesWhole(file) &&
+        (!field_pattern || FileDecodesWhole(field_pattern->Format(frame)))) {
+      skipped.emplace_back(frame, file);
+    } else {
+      plan.frames.push_back(frame);
+    }
+  }
+
   plan.module_path = module_path;
   plan.scene = &scene;
-  plan.frames = frames;
   plan.field = field_pattern;
   plan.over = over;
   plan.layer_of_frame = scene.layer_of_frame;
   const int cores = UsableCores();
   plan.jobs = std::clamp(options.jobs > 0 ? options.jobs : cores, 1,
-                         static_cast<int>(std::min<std::size_t>(frames.size(), 256)));
+                         static_cast<int>(std::clamp<std::size_t>(plan.frames.size(), 1, 256)));
   // When the frames in flight already fill the cores, spreading each
   // frame's rows over the shared pool only adds hand-offs (measured: the
   // same frames per second either way), so then the rows stay on each
@@ -253,32 +272,63 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
   // With one worker nobody waits for the first frame's table.
   if (plan.jobs > 1) plan.preparation = threads == cores ? plan.parallel : options.make_runner(cores);
   plan.stop_requested = &InterruptSignals::Requested;
-  const ProgressStyle progress = options.quiet ? ProgressStyle::kQuiet
-                                 : (&out == &std::cout && StdoutIsTerminal())
+  const ProgressStyle progress = options.quiet                ? ProgressStyle::kQuiet
+                                 : options.progress == "bar"   ? ProgressStyle::kBar
+                                 : options.progress == "lines" ? ProgressStyle::kLines
+                                 : (options.progress.empty() && &out == &std::cout &&
+                                    StdoutIsTerminal())
                                      ? ProgressStyle::kBar
                                      : ProgressStyle::kLines;
+  const bool json = options.progress == "json";
 
   const InterruptSignals signals;
-  ProgressDisplay display(out, progress, static_cast<int>(plan.frames.size()), plan.jobs);
-  const host::RenderOutcome outcome = host::RenderFrames(plan, &display);
-  display.Finish();
+  std::optional<JsonProgress> json_progress;
+  std::optional<ProgressDisplay> display;
+  if (json) {
+    json_progress.emplace(out);
+    json_progress->Start(static_cast<int>(frames.size()), static_cast<int>(plan.frames.size()),
+                         plan.jobs, skipped);
+  } else {
+    if (progress != ProgressStyle::kQuiet) {
+      for (const auto& [frame, file] : skipped) {
+        out << "frame " << frame << ": " << file.string() << " is in place, skipped\n";
+      }
+    }
+    display.emplace(out, progress, static_cast<int>(plan.frames.size()), plan.jobs);
+  }
+  host::RenderOutcome outcome;
+  if (!plan.frames.empty()) {
+    outcome = host::RenderFrames(plan, json ? static_cast<host::FrameObserver*>(&*json_progress)
+                                            : &*display);
+  }
+  if (display) display->Finish();
   const int signal = InterruptSignals::Signal();
-  const std::string written =
-      std::to_string(outcome.written) + " of " + std::to_string(frames.size()) + " frames written";
+  const std::string written = std::to_string(outcome.written) + " of " +
+                              std::to_string(plan.frames.size()) + " frames written" +
+                              (skipped.empty() ? "" : " (" + std::to_string(skipped.size()) +
+                                                          " were in place)");
+  int status = 0;
+  std::string error;
   if (signal != 0) {
-    err << "orbulet: interrupted (signal " << signal << "): " << written
-        << "; the frames in flight were cancelled and left no file\n";
-    return 128 + signal;
+    error = "interrupted (signal " + std::to_string(signal) + "): " + written +
+            "; the frames in flight were cancelled and left no file";
+    status = 128 + signal;
+  } else if (!outcome.failure.empty()) {
+    error = outcome.failure;
+    status = 1;
   }
-  if (!outcome.failure.empty()) {
-    err << "orbulet: " << outcome.failure << "\n"
-        << "orbulet: " << written << "\n";
-    return 1;
+  if (json) json_progress->End(status, outcome.written, outcome.elapsed_s, outcome.timing, error);
+  if (status != 0) {
+    err << "orbulet: " << error << "\n";
+    if (signal == 0) err << "orbulet: " << written << "\n";
+  } else if (!options.quiet && !json) {
+    if (plan.frames.empty()) {
+      out << "rendered nothing: the files of all " << frames.size() << " frames are in place\n";
+    } else {
+      out << "rendered " << outcome.timing.Summary(outcome.elapsed_s) << "\n";
+    }
   }
-  if (!options.quiet) {
-    out << "rendered " << outcome.timing.Summary(outcome.elapsed_s) << "\n";
-  }
-  return 0;
+  return status;
 }
 
 }  // namespace cli

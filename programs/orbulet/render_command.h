@@ -29,6 +29,12 @@ struct RenderOptions {
   int threads = 0;                         // 0: every hardware thread
   int jobs = 0;                            // frames at once; 0: every hardware thread
   bool quiet = false;                      // no progress and no file lines
+  // "bar", "lines" or "json" (see JsonProgress); empty: the bar on a
+  // terminal, lines elsewhere.
+  std::string progress;
+  // A frame whose files exist and decode whole is not rendered again (a
+  // rerun or requeued task resumes where it stopped).
+  bool skip_existing = false;
   std::optional<std::string> alpha;        // "straight" or "premultiplied"
   std::optional<std::string> colorspace;   // float files converted into it
   std::optional<std::string> compression;  // per format, see --compression
