@@ -14,8 +14,8 @@ namespace host {
 
 class EffectInstance {
  public:
-  // Throws RenderError naming the path when the module cannot be loaded or
-  // answers either set-up command with an error.
+  // Throws RenderError naming the path when the module cannot be loaded
+  // (cause kResources) or answers either set-up command with an error.
   explicit EffectInstance(const std::string& module_path);
 
   Session& session() { return *session_; }
@@ -25,12 +25,15 @@ class EffectInstance {
   A_long global_out_flags() const { return global_out_flags_; }
   // out_flags2 as global set-up left it: where the dynamic-flags query starts.
   A_long global_out_flags2() const { return global_out_flags2_; }
+  // my_version as global set-up wrote it (PF_VERSION's encoding).
+  A_u_long module_version() const { return module_version_; }
 
  private:
   std::unique_ptr<Session> session_;
   ParamDefinitions definitions_;
   A_long global_out_flags_ = 0;
   A_long global_out_flags2_ = 0;
+  A_u_long module_version_ = 0;
 };
 
 }  // namespace host

@@ -55,7 +55,7 @@ class Pipeline {
       for (std::thread& worker : workers) worker.join();
       FinishSheetAndVideo();
     } catch (const std::exception& error) {
-      Fail(error.what());
+      Fail(error.what(), std::current_exception());
     }
     if (video_ && !video_done_) video_->Abandon();
     video_.reset();
@@ -107,10 +107,13 @@ class Pipeline {
   bool StopRequested() const { return plan_.stop_requested && plan_.stop_requested(); }
   bool Stopping() const { return stop_.load() || StopRequested(); }
 
-  void Fail(const std::string& message) {
+  void Fail(const std::string& message, std::exception_ptr error) {
     {
       std::lock_guard lock(outcome_mutex_);
-      if (outcome_.failure.empty()) outcome_.failure = message;
+      if (outcome_.failure.empty()) {
+        outcome_.failure = message;
+        outcome_.error = std::move(error);
+      }
     }
     stop_ = true;
     if (video_) video_->Abandon();
@@ -132,7 +135,7 @@ class Pipeline {
       }
     } catch (const std::exception& error) {
       display_.SlotIdle(slot);
-      Fail(error.what());
+      Fail(error.what(), std::current_exception());
     }
   }
 
@@ -161,8 +164,12 @@ class Pipeline {
       return;  // ended through the module's cancel path: no file
     }
     if (result.error != PF_Err_NONE) {
-      Fail("frame " + std::to_string(frame) + ": the module returned error " +
-           std::to_string(result.error));
+      const RenderError error(
+          "frame " + std::to_string(frame) + ": the module returned error " +
+              std::to_string(result.error),
+          result.error == PF_Err_OUT_OF_MEMORY ? RenderError::Cause::kResources
+                                               : RenderError::Cause::kFault);
+      Fail(error.what(), std::make_exception_ptr(error));
       return;
     }
 

@@ -7,6 +7,7 @@
 // alone, so the files are the same whatever the job count or the order.
 #pragma once
 
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -83,6 +84,9 @@ struct RenderOutcome {
   int written = 0;      // frames whose files are in place
   bool stopped = false;  // stop_requested ended the render
   std::string failure;  // the first failure, empty when none
+  // That failure as thrown (RenderError for the module's own), for callers
+  // that act on its type: a program's exit status. Null when none.
+  std::exception_ptr error;
   TimingReport timing;
   double elapsed_s = 0.0;
 };

@@ -4,12 +4,23 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
 
 namespace host {
 
 class RenderError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  // What the failure says about running the render again: a fault of the
+  // module stays, a module that cannot be loaded or memory that ran out may
+  // not (another machine, a later try).
+  enum class Cause { kFault, kResources };
+
+  explicit RenderError(const std::string& message, Cause cause = Cause::kFault)
+      : std::runtime_error(message), cause_(cause) {}
+  Cause cause() const { return cause_; }
+
+ private:
+  Cause cause_;
 };
 
 }  // namespace host

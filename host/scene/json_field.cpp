@@ -1,5 +1,7 @@
 #include "host/scene/json_field.h"
 
+#include "host/scene/nearest_name.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -149,7 +151,7 @@ void JsonField::AllowOnly(std::span<const std::string_view> allowed) const {
     if (!known) {
       std::vector<std::string> choices(allowed.begin(), allowed.end());
       throw SceneError((key_.empty() ? "" : key_ + ": ") + "unknown key " + ShownValue(name) +
-                       "; the keys are " + QuotedList(choices));
+                       DidYouMean(name, choices) + "; the keys are " + QuotedList(choices));
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "host/core/session/fixed_point.h"
+#include "host/scene/nearest_name.h"
 #include "host/scene/scene_values.h"
 
 namespace host {
@@ -165,7 +166,8 @@ std::vector<ParamSetting> ReadParamSettings(const JsonField& section,
     const JsonField field = section.Member(name);
     const std::optional<PF_ParamIndex> index = definitions.IndexOf(name);
     if (!index || std::find(names.begin(), names.end(), name) == names.end()) {
-      field.Refuse("no such parameter; the parameters are " + QuotedList(names));
+      field.Refuse("no such parameter" + DidYouMean(name, names) + "; the parameters are " +
+                   QuotedList(names));
     }
     const PF_ParamDef& def = definitions.at(*index);
     ParamSetting setting;

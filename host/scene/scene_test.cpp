@@ -230,7 +230,8 @@ TEST_F(SceneTest, RefusesWithTheKeyAndTheChoices) {
     const char* message;  // a part of the refusal
   } cases[] = {
       {Document({{"params", {{"Radius", 5}}}}),
-       "params.Radius: no such parameter; the parameters are \"Radius X\", \"Longevity (sec)\""},
+       "params.Radius: no such parameter (did you mean \"Radius X\"?); the parameters are "
+       "\"Radius X\", \"Longevity (sec)\""},
       {Document({{"params", {{"Light", 1}}}}), "params.Light: no such parameter"},
       {Document({{"params", {{"Radius X", "big"}}}}),
        "params.\"Radius X\": expected a number, got a string"},
@@ -265,7 +266,7 @@ TEST_F(SceneTest, RefusesWithTheKeyAndTheChoices) {
                               {"point_of_interest", {0, 0, 0}}}}}}),
        "lights[0]: give either \"point_of_interest\" or \"orientation\""},
       {Document({{"lights", {{{"type", "point"}, {"colour", "#FFFFFF"}}}}}),
-       "lights[0]: unknown key \"colour\""},
+       "lights[0]: unknown key \"colour\" (did you mean \"color\"?); the keys are"},
       {Document({{"lights", {{{"type", "point"}, {"active", {2, 1}}}}}}),
        "lights[0].active: the end comes before the start"},
       {json{{"input", {{"color", "#FFFFFF"}}}}, "width: required unless the input is an image"},

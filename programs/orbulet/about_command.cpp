@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "host/render/effect_instance.h"
-#include "programs/orbulet/command_error.h"
 
 namespace cli {
 
@@ -11,7 +10,7 @@ std::string AboutText(const std::string& module_path) {
   host::EffectInstance host(module_path);
   const host::CommandResult about = host.session().About();
   if (about.error != PF_Err_NONE) {
-    throw CommandError("the module answered About with error " + std::to_string(about.error));
+    throw host::RenderError("the module answered About with error " + std::to_string(about.error));
   }
   std::string text(about.out_data.return_msg,
                    std::find(std::begin(about.out_data.return_msg),

@@ -2,6 +2,7 @@
 
 #include "host/render/effect_instance.h"
 #include "host/scene/scene_check.h"
+#include "programs/orbulet/exit_status.h"
 
 namespace cli {
 
@@ -18,7 +19,7 @@ int RunCheck(const std::string& module_path, const std::string& scene,
   if (!report.problems.empty()) {
     err << scene << ": " << report.problems.size()
         << (report.problems.size() == 1 ? " problem" : " problems") << "; nothing would render\n";
-    return 1;
+    return kExitCannotRender;
   }
   out << scene << ": ok" << (report.warnings.empty() ? "" : " (with the warnings above)") << "\n";
   return 0;

@@ -11,6 +11,7 @@
 #include "programs/orbulet/about_command.h"
 #include "programs/orbulet/controls_command.h"
 #include "host/render/effect_instance.h"
+#include "programs/orbulet/exit_status.h"
 #include "programs/orbulet/param_table.h"
 #include "programs/orbulet/render_command.h"
 #include "host/image_io/image_file.h"
@@ -64,6 +65,7 @@ TEST(CliCommands, MissingOrBrokenModulesAreRefused) {
     } catch (const host::RenderError& error) {
       EXPECT_NE(std::string(error.what()).find(module.string()), std::string::npos)
           << error.what();
+      EXPECT_EQ(ExitStatusOf(error), kExitRetry);  // another machine's install may have it
     }
   }
 }
@@ -120,8 +122,9 @@ TEST(CliCommands, RefusedRendersWriteNothing) {
   const struct {
     RenderOptions options;
     const char* message;
+    ExitStatus status = kExitUsage;
   } cases[] = {
-      {options([](RenderOptions& o) { o.frames = "5-2"; }), "--frames"},
+      {options([](RenderOptions& o) { o.frames = "5-"; }), "--frames"},
       {options([&](RenderOptions& o) { o.out = (dir / "out" / "f.png").string(); }),
        "holds no frame number"},
       {options([&](RenderOptions& o) { o.out = (dir / "out" / "f_##.exr").string(); }),
@@ -135,7 +138,7 @@ TEST(CliCommands, RefusedRendersWriteNothing) {
                               "misspelt.json")
                        .string();
        }),
-       "params.\"Radius Z\": no such parameter"},
+       "params.\"Radius Z\": no such parameter", kExitCannotRender},
   };
   for (const auto& c : cases) {
     std::ostringstream out;
@@ -145,6 +148,7 @@ TEST(CliCommands, RefusedRendersWriteNothing) {
       ADD_FAILURE() << "accepted; expected " << c.message;
     } catch (const std::exception& error) {
       EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+      EXPECT_EQ(ExitStatusOf(error), c.status) << error.what();
     }
     EXPECT_FALSE(fs::exists(dir / "out")) << c.message;
   }

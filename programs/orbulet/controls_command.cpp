@@ -5,7 +5,6 @@
 
 #include "host/render/effect_instance.h"
 #include "host/scene/scene.h"
-#include "programs/orbulet/command_error.h"
 
 namespace cli {
 namespace {
@@ -39,13 +38,13 @@ ControlsReport QueryControls(const std::string& module_path, const std::string& 
 
   const host::CommandResult update = session.UpdateParamsUI(0, scene.render);
   if (update.error != PF_Err_NONE) {
-    throw CommandError("the module answered the update-controls command with error " +
+    throw host::RenderError("the module answered the update-controls command with error " +
                        std::to_string(update.error));
   }
   const host::CommandResult flags =
       session.QueryDynamicFlags(0, host.global_out_flags2(), scene.render);
   if (flags.error != PF_Err_NONE) {
-    throw CommandError("the module answered the dynamic-flags query with error " +
+    throw host::RenderError("the module answered the dynamic-flags query with error " +
                        std::to_string(flags.error));
   }
 
@@ -54,7 +53,7 @@ ControlsReport QueryControls(const std::string& module_path, const std::string& 
   const host::ParamDefinitions& definitions = host.definitions();
   const std::optional<PF_ParamIndex> group = ManagedGroup(definitions, session.params());
   if (!group) {
-    throw CommandError("the module changed no control inside a group of controls");
+    throw host::RenderError("the module changed no control inside a group of controls");
   }
   report.group_name = definitions.at(*group).name;
   for (PF_ParamIndex index = *group + 1;

@@ -8,7 +8,7 @@
 #include "host/render/effect_instance.h"
 #include "host/render/frame_loop.h"
 #include "host/scene/scene.h"
-#include "programs/orbulet/command_error.h"
+#include "programs/orbulet/exit_status.h"
 #include "programs/orbulet/interrupt_signals.h"
 #include "programs/orbulet/program_on_path.h"
 #include "programs/orbulet/progress_display.h"
@@ -53,10 +53,10 @@ int RunDemo(const std::string& module_path, const fs::path& folder, std::ostream
   if (const int signal = InterruptSignals::Signal(); signal != 0) {
     err << "orbulet: interrupted (signal " << signal << "): " << outcome.written << " of "
         << frames << " frames written\n";
-    return 128 + signal;
+    return ExitStatusOfSignal(signal);
   }
   if (!outcome.failure.empty()) {
-    throw CommandError(outcome.failure);
+    std::rethrow_exception(outcome.error);  // main reports it by its cause
   }
   out << "frames:        " << plan.out.Format(0) << " to " << plan.out.Format(frames - 1) << "\n"
       << "contact sheet: " << plan.contact_sheet->string() << "\n";

@@ -42,7 +42,7 @@ TEST(FlatCommand, RefusedCommandsWriteNothing) {
     FlatOptions options;
     const char* message;
   } cases[] = {
-      {{(dir / "good.json").string(), "5-2", (dir / "flat").string()}, "--frames"},
+      {{(dir / "good.json").string(), "5-2x", (dir / "flat").string()}, "--frames"},
       {{(dir / "bad.json").string(), "1", (dir / "flat").string()}, "no such parameter"},
   };
   for (const auto& c : cases) {

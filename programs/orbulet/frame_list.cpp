@@ -6,13 +6,23 @@
 #include <unordered_set>
 
 namespace cli {
+namespace {
+
+std::string_view TrimSpaces(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+}  // namespace
 
 FrameRange FrameRange::Parse(std::string_view text) {
   const auto refuse = [&](std::string_view why) -> FrameRange {
     throw std::invalid_argument("bad frame range \"" + std::string(text) +
                                 "\": " + std::string(why) +
-                                " (write A-B, e.g. 0-47, A-BxS for every S-th frame, or a "
-                                "single frame; frames from 0 to 2147483647)");
+                                " (write a frame A, a range A-B, counting down when B < A, or "
+                                "every S-th frame of it as A-BxS or A-B:S; frames from 0 to "
+                                "2147483647)");
   };
   const auto read = [&](std::string_view part, int& value) {
     const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
@@ -20,12 +30,12 @@ FrameRange FrameRange::Parse(std::string_view text) {
   };
   FrameRange range;
   std::string_view frames = text;
-  const std::size_t x = text.find('x');
-  if (x != std::string_view::npos) {
-    if (!read(text.substr(x + 1), range.step) || range.step < 1) {
-      return refuse("the step after 'x' must be a whole number, 1 or more");
+  const std::size_t step_mark = text.find_first_of("x:");
+  if (step_mark != std::string_view::npos) {
+    if (!read(text.substr(step_mark + 1), range.step) || range.step < 1) {
+      return refuse("the step after 'x' or ':' must be a whole number, 1 or more");
     }
-    frames = text.substr(0, x);
+    frames = text.substr(0, step_mark);
     if (frames.find('-') == std::string_view::npos) {
       return refuse("a step needs a range A-B before it");
     }
@@ -40,16 +50,16 @@ FrameRange FrameRange::Parse(std::string_view text) {
              !read(frames.substr(dash + 1), range.last)) {
     return refuse("both ends must be whole frame numbers, 0 or more");
   }
-  if (range.first < 0) {
+  if (range.first < 0 || range.last < 0) {
     return refuse("frames start at 0");
-  }
-  if (range.last < range.first) {
-    return refuse("the last frame comes before the first");
   }
   return range;
 }
 
-long long FrameRange::Count() const { return (static_cast<long long>(last) - first) / step + 1; }
+long long FrameRange::Count() const {
+  const long long span = static_cast<long long>(last) - first;
+  return (span < 0 ? -span : span) / step + 1;
+}
 
 FrameList FrameList::Parse(std::string_view text) {
   FrameList list;
@@ -58,8 +68,8 @@ FrameList FrameList::Parse(std::string_view text) {
   std::size_t start = 0;
   while (true) {
     const std::size_t comma = text.find(',', start);
-    const std::string_view part = text.substr(
-        start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    const std::string_view part = TrimSpaces(text.substr(
+        start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
     const FrameRange range = FrameRange::Parse(part);
     named += range.Count();
     if (named > kMaxFrames) {
@@ -68,7 +78,9 @@ FrameList FrameList::Parse(std::string_view text) {
                                   " frames; split it over several commands");
     }
     // In 64 bits, so that a range ending at the largest int ends.
-    for (long long frame = range.first; frame <= range.last; frame += range.step) {
+    const long long step = range.last < range.first ? -range.step : range.step;
+    long long frame = range.first;
+    for (long long left = range.Count(); left > 0; --left, frame += step) {
       if (seen.insert(static_cast<int>(frame)).second) {
         list.frames_.push_back(static_cast<int>(frame));
       }

@@ -13,12 +13,15 @@
 #include "programs/orbulet/controls_command.h"
 #include "programs/orbulet/demo_command.h"
 #include "programs/orbulet/farm_command.h"
+#include "programs/orbulet/exit_status.h"
 #include "programs/orbulet/flat_command.h"
 #include "programs/orbulet/module_path.h"
 #include "programs/orbulet/params_command.h"
 #include "programs/orbulet/preview/preview_command.h"
 #include "programs/orbulet/render_command.h"
 #include "programs/orbulet/scene_command.h"
+#include "programs/orbulet/usage_error.h"
+#include "programs/orbulet/version_command.h"
 #include "host/tbb_runner/tbb_parallel_for.h"
 
 namespace {
@@ -51,6 +54,8 @@ int main(int argc, char** argv) {
                  "Effect module to load (default: the module beside this program, or the "
                  "installed one in ../lib/orbulet/)")
       ->capture_default_str();
+  bool version = false;
+  app.add_flag("--version", version, "Print the program's version and the module's, then exit");
 
   std::string demo_folder = cli::kDemoFolder;
   CLI::App* demo = app.add_subcommand(
@@ -87,8 +92,9 @@ int main(int argc, char** argv) {
       ->required()
       ->check(CLI::ExistingFile);
   render->add_option("--frames", render_options.frames,
-                     "Frames to render: A-B (inclusive), A-BxS (every S-th), a single frame A, "
-                     "or such parts joined by commas (1,5,10-20)")
+                     "Frames to render: A, A-B (inclusive, counting down when B < A), every "
+                     "S-th of them as A-BxS or A-B:S, or such parts joined by commas "
+                     "(\"1, 5, 10-20:2\")")
       ->required();
   render->add_option("--out", render_options.out,
                      "Output file pattern: the frame number as a run of '#' (one digit each) "
@@ -117,7 +123,8 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0, kMaxThreads))
       ->capture_default_str();
   render->add_option("--jobs", render_options.jobs,
-                     "Frames rendered at once (0: one per hardware thread)")
+                     "Frames rendered at once (0: one per core this process may use, which "
+                     "taskset or a container's CPU set narrows)")
       ->check(CLI::Range(0, kMaxThreads))
       ->capture_default_str();
   render->add_flag("--quiet", render_options.quiet, "No progress and no per-file lines");
@@ -186,7 +193,8 @@ int main(int argc, char** argv) {
   flat->add_option("scene", flat_options.scene, "Scene file (JSON)")
       ->required()
       ->check(CLI::ExistingFile);
-  flat->add_option("--frames", flat_options.frames, "Frames to write: A-B (inclusive), A-BxS, A, or such parts joined by commas")
+  flat->add_option("--frames", flat_options.frames,
+                   "Frames to write, as render's --frames reads them")
       ->required();
   flat->add_option("--out", flat_options.out, "Folder for NAME.flat and NAME.layer")->required();
 
@@ -201,7 +209,18 @@ int main(int argc, char** argv) {
                       "Folder for the panel's range renders (frame_####.png, .exr for float)")
       ->capture_default_str();
 
-  CLI11_PARSE(app, argc, argv);
+  app.footer(cli::kExitStatusTable);
+  for (CLI::App* command : app.get_subcommands({})) {
+    command->footer(cli::kExitStatusTable);
+    for (CLI::App* inner : command->get_subcommands({})) inner->footer(cli::kExitStatusTable);
+  }
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    return cli::ReportParseError(app, error, std::cout, std::cerr);
+  }
+  if (version) return cli::RunVersion(module_path, std::cout, std::cerr);
 
   const int hardware_threads = static_cast<int>(std::thread::hardware_concurrency());
   if (hardware_threads > 0 && render_options.threads > hardware_threads) {
@@ -228,7 +247,7 @@ int main(int argc, char** argv) {
     if (*flat) return cli::RunFlat(module_path, flat_options, std::cout, std::cerr);
   } catch (const std::exception& error) {
     std::cerr << "orbulet: " << error.what() << "\n";
-    return 1;
+    return cli::ExitStatusOf(error);
   }
-  return 0;
+  return cli::kExitOk;
 }

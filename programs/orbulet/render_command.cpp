@@ -16,6 +16,7 @@
 #include "programs/orbulet/command_error.h"
 #include "programs/orbulet/frame_chunks.h"
 #include "programs/orbulet/existing_frames.h"
+#include "programs/orbulet/exit_status.h"
 #include "programs/orbulet/frame_list.h"
 #include "programs/orbulet/interrupt_signals.h"
 #include "programs/orbulet/json_progress.h"
@@ -312,10 +313,10 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
   if (signal != 0) {
     error = "interrupted (signal " + std::to_string(signal) + "): " + written +
             "; the frames in flight were cancelled and left no file";
-    status = 128 + signal;
+    status = ExitStatusOfSignal(signal);
   } else if (!outcome.failure.empty()) {
     error = outcome.failure;
-    status = 1;
+    status = ExitStatusOf(outcome.error);
   }
   if (json) json_progress->End(status, outcome.written, outcome.elapsed_s, outcome.timing, error);
   if (status != 0) {

@@ -50,9 +50,10 @@ struct RenderOptions {
 };
 
 // Everything the options say is checked before the first frame renders, so
-// a refused command writes nothing (throws CommandError). Returns the exit
-// status: 0 when every frame was written, 128 + the signal when interrupted,
-// 1 when a frame or a file failed (the message on `err`).
+// a refused command writes nothing (throws CommandError, or SceneError for
+// the scene). Returns the exit status: 0 when every frame was written,
+// 128 + the signal when interrupted, otherwise the failure's status by its
+// cause (exit_status.h), with the message on `err`.
 int RunRender(const std::string& module_path, const RenderOptions& options, std::ostream& out,
               std::ostream& err);
 

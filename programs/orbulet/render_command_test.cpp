@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "host/render/effect_instance.h"
+#include "programs/orbulet/exit_status.h"
 #include "host/core/session/session.h"
 #include "host/image_io/image_file.h"
 #include "host/scene/scene.h"
@@ -231,7 +232,7 @@ TEST(RenderCommand, AFailedWriteEndsTheRenderWithTheReason) {
   const fs::path scene = WriteScene(dir, Scene(R"({"color": "#3080C0"})", 8));
   std::ofstream(dir / "not_a_folder") << "x";
   const RunResult run = Render(Options(scene, "0-3", dir / "not_a_folder" / "f_#.png"));
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, kExitRetry);
   EXPECT_NE(run.err.find("Not a directory"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("0 of 4 frames written"), std::string::npos) << run.err;
 }
@@ -260,7 +261,7 @@ TEST(RenderCommand, ImageSequenceInputsAreFrameMatched) {
   EXPECT_NE(Contents(dir / "seq_30.png"), Contents(dir / "seq_31.png"));
 
   const RunResult missing = Render(Options(sequence, "32-33", dir / "gap_#.png"));
-  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.status, kExitCannotRender);
   EXPECT_NE(missing.err.find("frame 33: the input sequence has no"), std::string::npos)
       << missing.err;
   EXPECT_NE(missing.err.find("in.0033.png"), std::string::npos) << missing.err;

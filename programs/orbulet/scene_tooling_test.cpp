@@ -12,6 +12,7 @@
 #include "programs/orbulet/demo_command.h"
 #include "programs/orbulet/program_on_path.h"
 #include "host/render/effect_instance.h"
+#include "programs/orbulet/exit_status.h"
 #include "programs/orbulet/scene_command.h"
 #include "host/core/session/fixed_point.h"
 #include "host/scene/scene.h"
@@ -152,7 +153,7 @@ TEST(SceneTooling, CheckListsEveryProblem) {
       "lights": [{"type": "spot"}, {"type": "laser"}, {"type": "point", "intensity": "hi"}]})");
   std::ostringstream out;
   std::ostringstream err;
-  EXPECT_EQ(RunCheck(ORBULET_MODULE_PATH, file.string(), {}, out, err), 1);
+  EXPECT_EQ(RunCheck(ORBULET_MODULE_PATH, file.string(), {}, out, err), kExitCannotRender);
   const std::string report = err.str();
   for (const char* problem :
        {"unknown key \"colour\"", "fps: expected", "params.Velocity: expected a number",
@@ -177,7 +178,7 @@ TEST(SceneTooling, CheckListsEveryProblem) {
   EXPECT_EQ(good_out.str(), good.string() + ": ok\n");
   std::ostringstream broken_err;
   EXPECT_EQ(RunCheck(ORBULET_MODULE_PATH, WriteFile(dir / "broken.json", "{\"a\": 1,").string(),
-                     {}, out, broken_err), 1);
+                     {}, out, broken_err), kExitCannotRender);
   EXPECT_NE(broken_err.str().find("not valid JSON"), std::string::npos) << broken_err.str();
 }
 
