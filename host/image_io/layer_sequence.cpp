@@ -12,6 +12,7 @@
 #include "host/image_io/child_process.h"
 #include "host/image_io/frame_pattern.h"
 #include "host/image_io/image_file.h"
+#include "host/image_io/image_header.h"
 
 namespace host {
 namespace {
@@ -55,6 +56,32 @@ class ImageSequence final : public LayerSequence {
     return layer;
   }
 
+  std::vector<std::pair<int, std::string>> MissingFrames(const std::vector<int>& frames,
+                                                         const FrameRate&) const override {
+    std::vector<std::pair<int, std::string>> missing;
+    for (const int frame : frames) {
+      const fs::path file = folder_ / pattern_.Format(frame);
+      std::error_code error;
+      if (!fs::exists(file, error)) {
+        missing.emplace_back(frame, "the input sequence has no " + file.string());
+        continue;
+      }
+      try {
+        const ImageHeader header = ReadImageHeader(file);
+        if (header.width != first_.width() || header.height != first_.height()) {
+          missing.emplace_back(frame, file.string() + " is " + std::to_string(header.width) +
+                                          " x " + std::to_string(header.height) +
+                                          ", the sequence's first frame " +
+                                          std::to_string(first_.width()) + " x " +
+                                          std::to_string(first_.height()));
+        }
+      } catch (const ImageFileError& problem) {
+        missing.emplace_back(frame, problem.what());
+      }
+    }
+    return missing;
+  }
+
   const OwnedWorld& First() const override { return first_; }
 
  private:
@@ -79,6 +106,41 @@ class VideoSequence final : public LayerSequence {
     OwnedWorld layer = Extract(seconds, "frame " + std::to_string(frame));
     CheckSize(layer, first_, "frame " + std::to_string(frame) + " of " + file_.string());
     return layer;
+  }
+
+  // Frames are pictures at rising times, so those the video cannot give
+  // are the ones from the first time past its end: found by halving, one
+  // ffmpeg run per step.
+  std::vector<std::pair<int, std::string>> MissingFrames(const std::vector<int>& frames,
+                                                         const FrameRate& rate) const override {
+    std::vector<int> sorted = frames;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    std::size_t low = 0;
+    std::size_t high = sorted.size();  // the first frame that fails is in [low, high]
+    std::string reason;
+    while (low < high) {
+      const std::size_t middle = low + (high - low) / 2;
+      try {
+        Frame(sorted[middle], rate);
+        low = middle + 1;
+      } catch (const ImageFileError& problem) {
+        reason = problem.what();
+        high = middle;
+      }
+    }
+    std::vector<std::pair<int, std::string>> missing;
+    if (low == sorted.size()) return missing;
+    const int first_missing = sorted[low];
+    for (const int frame : frames) {
+      if (frame >= first_missing) {
+        missing.emplace_back(frame, frame == first_missing
+                                        ? reason
+                                        : "the video " + file_.string() + " ends before frame " +
+                                              std::to_string(first_missing));
+      }
+    }
+    return missing;
   }
 
   const OwnedWorld& First() const override { return first_; }

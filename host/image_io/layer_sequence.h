@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/core/session/owned_world.h"
 #include "host/core/session/render_settings.h"
@@ -21,6 +23,12 @@ class LayerSequence {
   // (and the frame) when it is missing or unreadable, or its size differs
   // from the first layer's.
   virtual OwnedWorld Frame(int frame, const FrameRate& rate) const = 0;
+
+  // The frames of `frames` whose layer Frame() would refuse, each with the
+  // reason, in the list's order; found without decoding every picture (an
+  // image's header, the one frame where a video ends).
+  virtual std::vector<std::pair<int, std::string>> MissingFrames(const std::vector<int>& frames,
+                                                                 const FrameRate& rate) const = 0;
 
   // The sequence's first layer: it sets the scene's size.
   virtual const OwnedWorld& First() const = 0;

@@ -28,6 +28,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -49,6 +50,10 @@ struct Scene {
   // layer of a frame, full resolution; null for a still layer. Throws
   // ImageFileError naming a missing frame's file.
   std::function<OwnedWorld(int frame)> layer_of_frame;
+  // For such an input: the frames of a list whose layer it cannot give, each
+  // with the reason, found without rendering them; null for a still layer.
+  std::function<std::vector<std::pair<int, std::string>>(const std::vector<int>& frames)>
+      missing_input_frames;
   // The colour encoding of the layer's values, which the effect keeps:
   // "sRGB" (display-encoded) for 8- and 16-bit layers and solid colours,
   // "linear" for float images.

@@ -70,12 +70,16 @@ int main(int argc, char** argv) {
   scene_command->add_flag("--template", print_template, "Print the template scene")->required();
   scene_command->add_option("--size", template_size, "WIDTHxHEIGHT of the template's layer");
 
-  std::string check_scene;
-  host::SceneEdits check_edits;
+  cli::CheckOptions check_options;
   CLI::App* check = app.add_subcommand(
-      "check", "Check a scene file and list every problem at once, with its key");
-  check->add_option("scene", check_scene, "Scene file (JSON)")->required();
-  AddSceneEdits(check, check_edits);
+      "check", "Check a scene file and list every problem at once, with its key; with "
+               "--frames, whether each frame can render");
+  check->add_option("scene", check_options.scene, "Scene file (JSON)")->required();
+  check->add_option("--frames", check_options.frames,
+                    "Check these frames' inputs (sequence pictures, video length) and list them");
+  check->add_option("--out", check_options.out,
+                    "With --frames: also check each frame's output file (format, folder)");
+  AddSceneEdits(check, check_options.edits);
 
   CLI::App* about = app.add_subcommand("about", "Print the module's About text");
 
@@ -234,7 +238,7 @@ int main(int argc, char** argv) {
       return cli::RunDemo(module_path, demo_folder, std::cout, std::cerr);
     }
     if (*scene_command) return cli::RunSceneTemplate(module_path, template_size, std::cout);
-    if (*check) return cli::RunCheck(module_path, check_scene, check_edits, std::cout, std::cerr);
+    if (*check) return cli::RunCheck(module_path, check_options, std::cout, std::cerr);
     if (*about) return cli::RunAbout(module_path, std::cout);
     if (*params) return cli::RunParams(module_path, params_json, std::cout);
     if (*render) return cli::RunRender(module_path, render_options, std::cout, std::cerr);

@@ -144,6 +144,13 @@ TEST(SceneTooling, TemplateHoldsEveryDefault) {
   }
 }
 
+CheckOptions CheckOf(const fs::path& scene, host::SceneEdits edits = {}) {
+  CheckOptions options;
+  options.scene = scene.string();
+  options.edits = std::move(edits);
+  return options;
+}
+
 TEST(SceneTooling, CheckListsEveryProblem) {
   const fs::path dir = host::testing::ScratchDir();
   const fs::path file = WriteFile(dir / "scene.json", R"({"width": 40, "height": 20, "colour": 1,
@@ -153,7 +160,7 @@ TEST(SceneTooling, CheckListsEveryProblem) {
       "lights": [{"type": "spot"}, {"type": "laser"}, {"type": "point", "intensity": "hi"}]})");
   std::ostringstream out;
   std::ostringstream err;
-  EXPECT_EQ(RunCheck(ORBULET_MODULE_PATH, file.string(), {}, out, err), kExitCannotRender);
+  EXPECT_EQ(RunCheck(ORBULET_MODULE_PATH, CheckOf(file), out, err), kExitCannotRender);
   const std::string report = err.str();
   for (const char* problem :
        {"unknown key \"colour\"", "fps: expected", "params.Velocity: expected a number",
@@ -173,12 +180,12 @@ TEST(SceneTooling, CheckListsEveryProblem) {
   const fs::path good = WriteFile(dir / "good.json", R"({"width": 40, "height": 20})");
   std::ostringstream good_out;
   std::ostringstream good_err;
-  EXPECT_EQ(RunCheck(ORBULET_MODULE_PATH, good.string(), {{"Birth Rate=2"}, "80x40"}, good_out,
+  EXPECT_EQ(RunCheck(ORBULET_MODULE_PATH, CheckOf(good, {{"Birth Rate=2"}, "80x40"}), good_out,
                      good_err), 0);
   EXPECT_EQ(good_out.str(), good.string() + ": ok\n");
   std::ostringstream broken_err;
-  EXPECT_EQ(RunCheck(ORBULET_MODULE_PATH, WriteFile(dir / "broken.json", "{\"a\": 1,").string(),
-                     {}, out, broken_err), kExitCannotRender);
+  EXPECT_EQ(RunCheck(ORBULET_MODULE_PATH, CheckOf(WriteFile(dir / "broken.json", "{\"a\": 1,")),
+                     out, broken_err), kExitCannotRender);
   EXPECT_NE(broken_err.str().find("not valid JSON"), std::string::npos) << broken_err.str();
 }
 
