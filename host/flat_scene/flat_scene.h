@@ -33,6 +33,7 @@
 #include "sdk/effect_api.h"
 #include "host/core/composition/composition.h"
 #include "host/core/session/owned_world.h"
+#include "host/core/session/param_setting.h"
 #include "host/core/session/param_store.h"
 #include "host/core/session/render_settings.h"
 
@@ -47,13 +48,6 @@ class FlatSceneError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-struct FlatParam {
-  PF_ParamIndex index = 0;
-  // Keyframed values animate; a constant has one key, at 0 seconds.
-  bool keyframed = false;
-  std::vector<host::Keyframe> keys;
-};
-
 // One composition index after the effect's own layer (index 0): a layer, or
 // none when the host gives no layer for it.
 struct FlatLayer {
@@ -64,7 +58,7 @@ struct FlatLayer {
 struct FlatScene {
   host::OwnedWorld layer;
   host::RenderSettings render;
-  std::vector<FlatParam> params;
+  std::vector<host::ParamSetting> params;  // keyed by the file and line
   std::vector<FlatLayer> composition;
   std::vector<A_long> frames;
 };

@@ -45,8 +45,9 @@ class Line {
   }
 
   [[noreturn]] void Fail(const std::string& what) const {
-    throw FlatSceneError(file_.string() + ":" + std::to_string(number_) + ": " + what);
+    throw FlatSceneError(Where() + ": " + what);
   }
+  std::string Where() const { return file_.string() + ":" + std::to_string(number_); }
 
  private:
   const fs::path& file_;
@@ -208,8 +209,9 @@ FlatScene ReadFlatScene(const fs::path& file) {
     const Line& line = lines[i];
     if (line.keyword() == "param") {
       line.ExpectWords(3);
-      FlatParam param;
+      host::ParamSetting param;
       param.index = line.Number<PF_ParamIndex>(0);
+      param.key = line.Where();
       if (line.Word(1) != "constant" && line.Word(1) != "keyframes") {
         line.Fail("expected 'constant' or 'keyframes'");
       }
@@ -244,20 +246,12 @@ host::Composition MakeComposition(const FlatScene& scene) {
 
 void ApplyParams(const FlatScene& scene, host::ParamStore& store) {
   const host::ParamDefinitions definitions = store.definitions();
-  for (const FlatParam& param : scene.params) {
-    if (param.keyframed) {
-      store.SetKeyframes(param.index, param.keys);
-      continue;
-    }
-    const host::ParamValue& value = param.keys.front().value;
+  for (const host::ParamSetting& param : scene.params) {
     if (!definitions.Contains(param.index)) {
-      throw FlatSceneError("parameter " + std::to_string(param.index) + " is not in the module's set");
+      throw FlatSceneError(param.key + ": parameter " + std::to_string(param.index) +
+                           " is not in the module's set");
     }
-    switch (definitions.at(param.index).param_type) {
-      case PF_Param_POINT: store.SetPoint(param.index, value.x, value.y); break;
-      case PF_Param_COLOR: store.SetColorFloat(param.index, value.color); break;
-      default: store.SetValue(param.index, value.x); break;
-    }
+    host::ApplyParamSetting(store, definitions, param);
   }
 }
 

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <type_traits>
 
+#include "host/core/session/color_text.h"
 #include "host/core/session/pixel_convert.h"
 
 namespace host {
@@ -70,32 +71,15 @@ void Over(const OwnedWorld& frame, OwnedWorld& result) {
   }
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 BackgroundChoice ParseBackground(const std::string& text) {
   if (text == "input") return {true, {}};
-  const std::size_t digits = text.size() - 1;
-  bool valid = !text.empty() && text[0] == '#' && (digits == 6 || digits == 8);
-  std::uint32_t value = 0;
-  for (std::size_t i = 1; valid && i < text.size(); ++i) {
-    const int digit = HexDigit(text[i]);
-    valid = digit >= 0;
-    value = value * 16 + static_cast<std::uint32_t>(std::max(digit, 0));
-  }
-  if (!valid) {
+  const std::optional<PF_Pixel> color = ParseHexColor(text, HexAlpha::kAllowed);
+  if (!color) {
     throw std::invalid_argument("expected input, #RRGGBB or #AARRGGBB");
   }
-  if (digits == 6) value |= 0xFF000000u;
-  return {false,
-          {static_cast<A_u_char>(value >> 24), static_cast<A_u_char>(value >> 16),
-           static_cast<A_u_char>(value >> 8), static_cast<A_u_char>(value)}};
+  return {false, *color};
 }
 
 OwnedWorld SolidBackground(const PF_Pixel8& color, A_long width, A_long height, Depth depth) {

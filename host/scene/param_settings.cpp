@@ -6,14 +6,12 @@
 #include <cstdio>
 
 #include "host/core/session/fixed_point.h"
+#include "host/core/session/param_view.h"
 #include "host/scene/nearest_name.h"
 #include "host/scene/scene_values.h"
 
 namespace host {
 namespace {
-
-// Separator lines of a popup: shown as a line, never a choice to pick.
-constexpr const char* kPopupSeparator = "(-";
 
 std::string Decimal(double value) {
   char text[32];
@@ -21,32 +19,29 @@ std::string Decimal(double value) {
   return text;
 }
 
-std::vector<std::string> SettableNames(const ParamDefinitions& definitions) {
+// The names a scene may set, in the module's order (for messages).
+std::vector<std::string> SettableNames(const std::vector<ParamFacts>& params) {
   std::vector<std::string> names;
-  for (PF_ParamIndex i = 1; i < definitions.size(); ++i) {
-    const PF_ParamDef& def = definitions.at(i);
-    if (def.param_type != PF_Param_GROUP_START && def.param_type != PF_Param_GROUP_END &&
-        def.param_type != PF_Param_LAYER) {
-      names.emplace_back(def.name);
-    }
+  for (const ParamFacts& param : params) {
+    if (param.HasValue()) names.push_back(param.name);
   }
   return names;
 }
 
-std::string PopupChoiceList(const std::vector<std::string>& choices) {
+std::string PopupChoiceList(const PopupFacts& popup) {
   std::string list;
-  for (std::size_t i = 0; i < choices.size(); ++i) {
-    if (choices[i] != kPopupSeparator) {
-      list += (list.empty() ? "" : ", ") + std::to_string(i + 1) + " " + Quoted(choices[i]);
+  for (std::size_t i = 0; i < popup.entries.size(); ++i) {
+    if (!popup.IsSeparator(i)) {
+      list += (list.empty() ? "" : ", ") + std::to_string(i + 1) + " " + Quoted(popup.entries[i]);
     }
   }
   return list;
 }
 
-double ReadPopup(const JsonField& field, const PF_ParamDef& def) {
-  const std::vector<std::string> choices = PopupChoices(def);
+double ReadPopup(const JsonField& field, const PopupFacts& popup) {
+  const std::vector<std::string>& choices = popup.entries;
   const auto refuse = [&](const std::string& what) {
-    field.Refuse(what + " is not an entry; the entries are " + PopupChoiceList(choices));
+    field.Refuse(what + " is not an entry; the entries are " + PopupChoiceList(popup));
   };
   if (field.IsString()) {
     const std::string& text = field.String();
@@ -61,20 +56,16 @@ double ReadPopup(const JsonField& field, const PF_ParamDef& def) {
   }
   const long long number = field.WholeNumber();
   if (number < 1 || number > static_cast<long long>(choices.size()) ||
-      choices[static_cast<std::size_t>(number - 1)] == kPopupSeparator) {
+      popup.IsSeparator(static_cast<std::size_t>(number - 1))) {
     refuse(std::to_string(number));
   }
   return static_cast<double>(number);
 }
 
-bool ShownAsPercent(const PF_ParamDef& def) {
-  return (def.u.fd.display_flags & PF_ValueDisplayFlag_PERCENT) != 0;
-}
-
 // A percent slider's value: a number in the slider's own units (1 is
 // 100 %), as stored scenes have it, or a string "50%" as the slider shows it.
-double ReadSliderNumber(const JsonField& field, const PF_ParamDef& def) {
-  if (!field.IsString() || !ShownAsPercent(def)) {
+double ReadSliderNumber(const JsonField& field, const SliderFacts& slider) {
+  if (!field.IsString() || !slider.percent) {
     return field.Number();
   }
   const std::string& text = field.String();
@@ -103,19 +94,19 @@ void NoteFixedRange(const JsonField& field, double value, const char* unit,
 }
 
 // One value of the parameter's kind; out-of-range values are noted.
-ParamValue ReadValue(const JsonField& field, const PF_ParamDef& def,
+ParamValue ReadValue(const JsonField& field, const ParamFacts& param,
                      std::vector<std::string>& warnings) {
-  switch (def.param_type) {
-    case PF_Param_FIX_SLIDER: {
-      const double value = ReadSliderNumber(field, def);
-      const double low = FromFixed(def.u.fd.valid_min);
-      const double high = FromFixed(def.u.fd.valid_max);
+  switch (param.kind) {
+    case ParamKind::kSlider: {
+      const double value = ReadSliderNumber(field, param.slider);
+      const double low = param.slider.valid_min.value;
+      const double high = param.slider.valid_max.value;
       if (value < low || value > high) {
         std::string warning = field.key() + ": " + Decimal(value) +
                               " lies outside the valid range " + Decimal(low) + " to " +
                               Decimal(high) + "; clamped to " +
                               Decimal(std::clamp(value, low, high));
-        if (ShownAsPercent(def)) {
+        if (param.slider.percent) {
           warning += " (scenes give this percent slider as a fraction, " + Decimal(low) + " to " +
                      Decimal(high) + " for the " + Decimal(low * 100) + " % to " +
                      Decimal(high * 100) + " % shown, or as a string such as \"50%\")";
@@ -124,20 +115,20 @@ ParamValue ReadValue(const JsonField& field, const PF_ParamDef& def,
       }
       return ParamValue::Scalar(value);
     }
-    case PF_Param_ANGLE: {
+    case ParamKind::kAngle: {
       const double degrees = field.Number();
       NoteFixedRange(field, degrees, "degrees", warnings);
       return ParamValue::Scalar(degrees);
     }
-    case PF_Param_POPUP:
-      return ParamValue::Scalar(ReadPopup(field, def));
-    case PF_Param_POINT: {
+    case ParamKind::kPopup:
+      return ParamValue::Scalar(ReadPopup(field, param.popup));
+    case ParamKind::kPoint: {
       const std::vector<double> xy = field.Numbers(2, "a point [x, y] in layer pixels");
       NoteFixedRange(field.Element(0), xy[0], "pixels", warnings);
       NoteFixedRange(field.Element(1), xy[1], "pixels", warnings);
       return ParamValue::Point(xy[0], xy[1]);
     }
-    case PF_Param_COLOR: {
+    case ParamKind::kColor: {
       const AEGP_ColorVal color = ReadColor(field);
       if (!ColorInRange(color)) {
         warnings.push_back(field.key() + ": a channel lies outside 0 to 255; clamped");
@@ -160,7 +151,8 @@ bool IsKeyframeList(const JsonField& field) {
 std::vector<ParamSetting> ReadParamSettings(const JsonField& section,
                                             const ParamDefinitions& definitions,
                                             std::vector<std::string>& warnings) {
-  const std::vector<std::string> names = SettableNames(definitions);
+  const std::vector<ParamFacts> params = DescribeParams(definitions);
+  const std::vector<std::string> names = SettableNames(params);
   std::vector<ParamSetting> settings;
   for (const auto& [name, unused] : section.Object().items()) {
     const JsonField field = section.Member(name);
@@ -169,12 +161,12 @@ std::vector<ParamSetting> ReadParamSettings(const JsonField& section,
       field.Refuse("no such parameter" + DidYouMean(name, names) + "; the parameters are " +
                    QuotedList(names));
     }
-    const PF_ParamDef& def = definitions.at(*index);
+    const ParamFacts& param = params.at(static_cast<std::size_t>(*index));
     ParamSetting setting;
     setting.index = *index;
     setting.key = field.key();
     if (IsKeyframeList(field)) {
-      if ((def.flags & PF_ParamFlag_CANNOT_TIME_VARY) != 0) {
+      if (param.cannot_vary) {
         field.Refuse("this parameter cannot be keyframed; give a single value");
       }
       setting.keyframed = true;
@@ -183,34 +175,14 @@ std::vector<ParamSetting> ReadParamSettings(const JsonField& section,
         if (!key.IsArray() || key.value().size() != 2) {
           key.Refuse("expected a keyframe [seconds, value], got " + ShownValue(key.value()));
         }
-        setting.keys.push_back({key.Element(0).Number(), ReadValue(key.Element(1), def, warnings)});
+        setting.keys.push_back({key.Element(0).Number(), ReadValue(key.Element(1), param, warnings)});
       }
     } else {
-      setting.keys.push_back({0.0, ReadValue(field, def, warnings)});
+      setting.keys.push_back({0.0, ReadValue(field, param, warnings)});
     }
     settings.push_back(std::move(setting));
   }
   return settings;
-}
-
-void ApplyParamSetting(ParamStore& store, const ParamDefinitions& definitions,
-                       const ParamSetting& setting) {
-  if (setting.keyframed) {
-    store.SetKeyframes(setting.index, setting.keys);
-    return;
-  }
-  const ParamValue& value = setting.keys.front().value;
-  switch (definitions.at(setting.index).param_type) {
-    case PF_Param_POINT:
-      store.SetPoint(setting.index, value.x, value.y);
-      break;
-    case PF_Param_COLOR:
-      store.SetColorFloat(setting.index, value.color);
-      break;
-    default:
-      store.SetValue(setting.index, value.x);
-      break;
-  }
 }
 
 }  // namespace host

@@ -14,30 +14,19 @@
 #include <vector>
 
 #include "host/core/session/param_definitions.h"
-#include "host/core/session/param_store.h"
+#include "host/core/session/param_setting.h"
 #include "host/scene/json_field.h"
 
 namespace host {
-
-struct ParamSetting {
-  PF_ParamIndex index = 0;
-  std::string key;          // where it came from, for messages
-  bool keyframed = false;
-  std::vector<Keyframe> keys;  // one key (at 0 s) when not keyframed
-};
 
 // Reads the section; throws SceneError for an unknown name (listing the
 // names), a value of the wrong kind, a popup entry that does not exist
 // (listing the entries) or keyframes on a parameter that cannot vary. Values
 // outside a slider's valid range or a colour channel outside 0..255 are kept
-// as they are (the ParamStore clamps them, as a host does) and described in
-// `warnings`.
+// as they are (the ParamStore clamps them, as a host does; ApplyParamSetting
+// hands them over) and described in `warnings`.
 std::vector<ParamSetting> ReadParamSettings(const JsonField& section,
                                             const ParamDefinitions& definitions,
                                             std::vector<std::string>& warnings);
-
-// Hands the setting to the store, which clamps what lies outside the range.
-void ApplyParamSetting(ParamStore& store, const ParamDefinitions& definitions,
-                       const ParamSetting& setting);
 
 }  // namespace host

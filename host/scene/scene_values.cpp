@@ -2,16 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <optional>
+
+#include "host/core/session/color_text.h"
 
 namespace host {
 namespace {
 
 constexpr const char* kColorForms = "a colour \"#RRGGBB\" or [alpha, red, green, blue] (0 to 255)";
-
-bool IsHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
 
 A_u_char ToChannel8(double value) {
   return static_cast<A_u_char>(std::lround(std::clamp(value, 0.0, 1.0) * 255.0));
@@ -22,13 +20,11 @@ A_u_char ToChannel8(double value) {
 AEGP_ColorVal ReadColor(const JsonField& field) {
   if (field.IsString()) {
     const std::string& text = field.String();
-    if (text.size() != 7 || text[0] != '#' ||
-        !std::all_of(text.begin() + 1, text.end(), IsHexDigit)) {
+    const std::optional<PF_Pixel> rgb = ParseHexColor(text);
+    if (!rgb) {
       field.Refuse(std::string("expected ") + kColorForms + ", got " + Quoted(text));
     }
-    const long rgb = std::strtol(text.c_str() + 1, nullptr, 16);
-    return {1.0, static_cast<double>((rgb >> 16) & 0xFF) / 255.0,
-            static_cast<double>((rgb >> 8) & 0xFF) / 255.0, static_cast<double>(rgb & 0xFF) / 255.0};
+    return {1.0, rgb->red / 255.0, rgb->green / 255.0, rgb->blue / 255.0};
   }
   if (!field.IsArray()) {
     field.Refuse(std::string("expected ") + kColorForms + ", got " + KindName(field.value()));

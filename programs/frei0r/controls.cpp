@@ -5,16 +5,15 @@
 #include <stdexcept>
 
 #include "programs/frei0r/frei0r_api.h"
-#include "host/core/session/fixed_point.h"
+#include "host/core/session/color_text.h"
+#include "host/core/session/param_view.h"
 
 namespace orbulet_frei0r {
 namespace {
 
-using host::FromFixed;
 using host::ParamDefinitions;
-
-// A popup entry that draws a separator line instead of offering a choice.
-constexpr std::string_view kSeparator = "(-";
+using host::ParamFacts;
+using host::ParamKind;
 
 std::string Decimals(double value, int precision) {
   char text[48];
@@ -30,90 +29,83 @@ std::string Fraction(double value) {
   return text;
 }
 
-bool Settable(const PF_ParamDef& def) {
-  return def.param_type != PF_Param_LAYER && def.param_type != PF_Param_GROUP_START &&
-         def.param_type != PF_Param_GROUP_END;
-}
-
-Control SliderControl(PF_ParamIndex index, const PF_ParamDef& def) {
-  const PF_FixedSliderDef& fd = def.u.fd;
-  const bool percent = (fd.display_flags & PF_ValueDisplayFlag_PERCENT) != 0;
-  Control control{def.name, {}, F0R_PARAM_DOUBLE, ControlKind::kSlider, index,
-                  FromFixed(fd.slider_min), FromFixed(fd.slider_max), {}};
+Control SliderControl(const ParamFacts& param) {
+  const host::SliderFacts& slider = param.slider;
+  Control control{param.name, {}, F0R_PARAM_DOUBLE, ControlKind::kSlider, param.index,
+                  slider.slider_min.value, slider.slider_max.value, {}};
   // Percent sliders hold 0..1 and show 0..100 %.
   const auto shown = [&](double value) {
-    return percent ? Decimals(value * 100.0, fd.precision) + " %" : Decimals(value, fd.precision);
+    return slider.percent ? Decimals(value * 100.0, slider.precision) + " %"
+                          : Decimals(value, slider.precision);
   };
-  const double dephault = FromFixed(fd.dephault);
+  const double dephault = slider.dephault.value;
   control.explanation = "0 to 1 spans " + shown(control.low) + " to " + shown(control.high) +
                         "; default " + shown(dephault) + " (" +
                         Fraction((dephault - control.low) / (control.high - control.low)) + ")";
   return control;
 }
 
-Control AngleControl(PF_ParamIndex index, const PF_ParamDef& def) {
-  const double dephault = FromFixed(def.u.ad.dephault);
-  return {def.name,
+Control AngleControl(const ParamFacts& param) {
+  const double dephault = param.angle_default.value;
+  return {param.name,
           "degrees: 0 to 1 spans " + Decimals(kAngleLow, 0) + " to " + Decimals(kAngleHigh, 0) +
               " (0.5 is 0 degrees); default " + Decimals(dephault, 1) + " (" +
               Fraction((dephault - kAngleLow) / (kAngleHigh - kAngleLow)) + ")",
-          F0R_PARAM_DOUBLE, ControlKind::kAngle, index, kAngleLow, kAngleHigh, {}};
+          F0R_PARAM_DOUBLE, ControlKind::kAngle, param.index, kAngleLow, kAngleHigh, {}};
 }
 
 // A point's defaults are percent of the layer.
-Control PointControl(PF_ParamIndex index, const PF_ParamDef& def, bool x) {
-  const double dephault = FromFixed(x ? def.u.td.x_dephault : def.u.td.y_dephault) / 100.0;
-  return {std::string(def.name) + (x ? " X" : " Y"),
+Control PointControl(const ParamFacts& param, bool x) {
+  const double dephault = (x ? param.point.x_percent : param.point.y_percent).value / 100.0;
+  return {param.name + (x ? " X" : " Y"),
           std::string(x ? "horizontal" : "vertical") + " position as a fraction of the frame's " +
               (x ? "width (0 left, 1 right)" : "height (0 top, 1 bottom)") + "; default " +
               Fraction(dephault),
-          F0R_PARAM_DOUBLE, x ? ControlKind::kPointX : ControlKind::kPointY, index, 0.0, 1.0, {}};
+          F0R_PARAM_DOUBLE, x ? ControlKind::kPointX : ControlKind::kPointY, param.index, 0.0, 1.0,
+          {}};
 }
 
-Control PopupControl(PF_ParamIndex index, const PF_ParamDef& def) {
-  Control control{def.name, "an entry's text or number:", F0R_PARAM_STRING, ControlKind::kPopup,
-                  index, 0.0, 1.0, host::PopupChoices(def)};
+Control PopupControl(const ParamFacts& param) {
+  const host::PopupFacts& popup = param.popup;
+  Control control{param.name, "an entry's text or number:", F0R_PARAM_STRING, ControlKind::kPopup,
+                  param.index, 0.0, 1.0, popup.entries};
   const char* separator = " ";
-  for (std::size_t i = 0; i < control.choices.size(); ++i) {
-    if (control.choices[i] != kSeparator) {
-      control.explanation += separator + std::to_string(i + 1) + " " + control.choices[i];
+  for (std::size_t i = 0; i < popup.entries.size(); ++i) {
+    if (!popup.IsSeparator(i)) {
+      control.explanation += separator + std::to_string(i + 1) + " " + popup.entries[i];
       separator = ", ";
     }
   }
-  const auto dephault = static_cast<std::size_t>(def.u.pd.dephault);
-  if (dephault >= 1 && dephault <= control.choices.size()) {
-    control.explanation += "; default " + control.choices[dephault - 1];
+  if (const std::string entry = popup.DefaultEntry(); !entry.empty()) {
+    control.explanation += "; default " + entry;
   }
   return control;
 }
 
-Control ColorControl(PF_ParamIndex index, const PF_ParamDef& def) {
-  const PF_Pixel& c = def.u.cd.dephault;
-  char hex[8];
-  std::snprintf(hex, sizeof hex, "%02X%02X%02X", c.red, c.green, c.blue);
-  return {def.name, std::string("colour; default #") + hex, F0R_PARAM_COLOR, ControlKind::kColor,
-          index, 0.0, 1.0, {}};
+Control ColorControl(const ParamFacts& param) {
+  return {param.name, "colour; default " + host::HexColor(param.color_default), F0R_PARAM_COLOR,
+          ControlKind::kColor, param.index, 0.0, 1.0, {}};
 }
 
-Control CheckboxControl(PF_ParamIndex index, const PF_ParamDef& def) {
-  return {def.name, def.u.bd.dephault != 0 ? "on or off; default on" : "on or off; default off",
-          F0R_PARAM_BOOL, ControlKind::kCheckbox, index, 0.0, 1.0, {}};
+Control CheckboxControl(const ParamFacts& param) {
+  return {param.name, param.checkbox_default ? "on or off; default on" : "on or off; default off",
+          F0R_PARAM_BOOL, ControlKind::kCheckbox, param.index, 0.0, 1.0, {}};
 }
 
-void AppendControls(PF_ParamIndex index, const PF_ParamDef& def, std::vector<Control>& out) {
-  switch (def.param_type) {
-    case PF_Param_FIX_SLIDER: out.push_back(SliderControl(index, def)); break;
-    case PF_Param_ANGLE: out.push_back(AngleControl(index, def)); break;
-    case PF_Param_POINT:
-      out.push_back(PointControl(index, def, true));
-      out.push_back(PointControl(index, def, false));
+void AppendControls(const ParamFacts& param, std::vector<Control>& out) {
+  switch (param.kind) {
+    case ParamKind::kSlider: out.push_back(SliderControl(param)); break;
+    case ParamKind::kAngle: out.push_back(AngleControl(param)); break;
+    case ParamKind::kPoint:
+      out.push_back(PointControl(param, true));
+      out.push_back(PointControl(param, false));
       break;
-    case PF_Param_POPUP: out.push_back(PopupControl(index, def)); break;
-    case PF_Param_COLOR: out.push_back(ColorControl(index, def)); break;
-    case PF_Param_CHECKBOX: out.push_back(CheckboxControl(index, def)); break;
+    case ParamKind::kPopup: out.push_back(PopupControl(param)); break;
+    case ParamKind::kColor: out.push_back(ColorControl(param)); break;
+    case ParamKind::kCheckbox: out.push_back(CheckboxControl(param)); break;
     default:
-      throw std::runtime_error(std::string("parameter \"") + def.name + "\" is of a kind (" +
-                               std::to_string(def.param_type) +
+      throw std::runtime_error("parameter \"" + param.name + "\" is of a kind (" +
+                               std::to_string(param.type_code) +
                                ") the frei0r filter cannot offer");
   }
 }
@@ -132,24 +124,26 @@ std::vector<Control> BuildControls(const ParamDefinitions& definitions) {
        "GStreamer and others), ms or s; default auto",
        F0R_PARAM_STRING, ControlKind::kTimeUnit, 0, 0.0, 1.0, {}},
   };
-  std::vector<bool> offered(static_cast<std::size_t>(definitions.size()), false);
+  const std::vector<ParamFacts> params = host::DescribeParams(definitions);
+  std::vector<bool> offered(params.size(), false);
   for (std::string_view name : kPublishedParameters) {
     const std::optional<PF_ParamIndex> index = definitions.IndexOf(name);
-    if (!index || !Settable(definitions.at(*index))) {
+    const auto at = static_cast<std::size_t>(index.value_or(0));
+    if (!index || !params[at].HasValue()) {
       throw std::runtime_error("the module has no parameter \"" + std::string(name) +
                                "\", which the frei0r filter publishes");
     }
-    AppendControls(*index, definitions.at(*index), controls);
-    offered[static_cast<std::size_t>(*index)] = true;
+    AppendControls(params[at], controls);
+    offered[at] = true;
   }
   controls.push_back(
       {"Time Offset",
        "seconds added to every host frame time, for hosts whose times do not start at the "
        "clip's start (-10 renders the host's 10 s as the effect's 0 s); default 0",
        F0R_PARAM_STRING, ControlKind::kTimeOffset, 0, 0.0, 1.0, {}});
-  for (PF_ParamIndex index = 0; index < definitions.size(); ++index) {
-    if (!offered[static_cast<std::size_t>(index)] && Settable(definitions.at(index))) {
-      AppendControls(index, definitions.at(index), controls);
+  for (const ParamFacts& param : params) {
+    if (!offered[static_cast<std::size_t>(param.index)] && param.HasValue()) {
+      AppendControls(param, controls);
     }
   }
   return controls;

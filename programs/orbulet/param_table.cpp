@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "host/core/session/color_text.h"
 #include "host/core/session/fixed_point.h"
 
 namespace cli {
@@ -22,69 +23,67 @@ std::string Format(const char* format, double value) {
 // Decimals without trailing zeros, for ranges and angles.
 std::string Short(double value) { return Format("%.10g", value); }
 
-bool IsPercent(const PF_FixedSliderDef& slider) {
-  return (slider.display_flags & PF_ValueDisplayFlag_PERCENT) != 0;
-}
-
-std::vector<std::string> FlagNames(const PF_ParamDef& def) {
+std::vector<std::string> FlagNames(const host::ParamFacts& param) {
   std::vector<std::string> names;
-  if (def.flags & PF_ParamFlag_CANNOT_TIME_VARY) names.emplace_back("cannot vary");
-  if (def.flags & PF_ParamFlag_SUPERVISE) names.emplace_back("supervised");
-  if (def.flags & PF_ParamFlag_COLLAPSE_TWIRLY) names.emplace_back("collapsed");
-  if (def.ui_flags & PF_PUI_DISABLED) names.emplace_back("starts disabled");
-  if (def.param_type == PF_Param_FIX_SLIDER && IsPercent(def.u.fd)) {
+  if (param.cannot_vary) names.emplace_back("cannot vary");
+  if (param.supervised) names.emplace_back("supervised");
+  if (param.collapsed) names.emplace_back("collapsed");
+  if (param.starts_disabled) names.emplace_back("starts disabled");
+  if (param.kind == host::ParamKind::kSlider && param.slider.percent) {
     names.emplace_back("shown as percent");
   }
   return names;
 }
 
-json FixedValue(PF_Fixed raw, int precision, bool percent) {
-  return {{"raw", raw}, {"value", FromFixed(raw)}, {"shown", ShownFixed(raw, precision, percent)}};
+json FixedValue(const host::FixedNumber& number, int precision, bool percent) {
+  return {{"raw", number.raw},
+          {"value", number.value},
+          {"shown", ShownFixed(number.raw, precision, percent)}};
 }
 
-json Range(PF_Fixed low, PF_Fixed high, int precision, bool percent) {
-  return {{"min", FixedValue(low, precision, percent)}, {"max", FixedValue(high, precision, percent)}};
+json Range(const host::FixedNumber& low, const host::FixedNumber& high,
+           const host::SliderFacts& slider) {
+  return {{"min", FixedValue(low, slider.precision, slider.percent)},
+          {"max", FixedValue(high, slider.precision, slider.percent)}};
 }
 
 json Pixel(const PF_Pixel& pixel) {
   return {{"alpha", pixel.alpha}, {"red", pixel.red}, {"green", pixel.green}, {"blue", pixel.blue}};
 }
 
-void AddKindFields(const PF_ParamDef& def, json& entry) {
-  switch (def.param_type) {
-    case PF_Param_FIX_SLIDER: {
-      const PF_FixedSliderDef& slider = def.u.fd;
-      const bool percent = IsPercent(slider);
-      entry["valid_range"] = Range(slider.valid_min, slider.valid_max, slider.precision, percent);
-      entry["slider_range"] = Range(slider.slider_min, slider.slider_max, slider.precision, percent);
-      entry["default"] = FixedValue(slider.dephault, slider.precision, percent);
+void AddKindFields(const host::ParamFacts& param, json& entry) {
+  switch (param.kind) {
+    case host::ParamKind::kSlider: {
+      const host::SliderFacts& slider = param.slider;
+      entry["valid_range"] = Range(slider.valid_min, slider.valid_max, slider);
+      entry["slider_range"] = Range(slider.slider_min, slider.slider_max, slider);
+      entry["default"] = FixedValue(slider.dephault, slider.precision, slider.percent);
       entry["precision"] = slider.precision;
-      entry["display"] = percent ? "percent" : "value";
+      entry["display"] = slider.percent ? "percent" : "value";
       // What a scene file gives: the stored value, a fraction for percent
       // sliders.
-      entry["scene_range"] = {FromFixed(slider.valid_min), FromFixed(slider.valid_max)};
+      entry["scene_range"] = {slider.valid_min.value, slider.valid_max.value};
       break;
     }
-    case PF_Param_ANGLE:
-      entry["default"] = {{"raw", def.u.ad.dephault}, {"degrees", FromFixed(def.u.ad.dephault)}};
+    case host::ParamKind::kAngle:
+      entry["default"] = {{"raw", param.angle_default.raw}, {"degrees", param.angle_default.value}};
       break;
-    case PF_Param_COLOR:
-      entry["default"] = Pixel(def.u.cd.dephault);
+    case host::ParamKind::kColor:
+      entry["default"] = Pixel(param.color_default);
       break;
-    case PF_Param_POINT:
+    case host::ParamKind::kPoint:
       // Point defaults are percent of the layer's width and height.
-      entry["default"] = {{"x_percent", FromFixed(def.u.td.x_dephault)},
-                          {"y_percent", FromFixed(def.u.td.y_dephault)}};
-      entry["restrict_bounds"] = def.u.td.restrict_bounds != 0;
+      entry["default"] = {{"x_percent", param.point.x_percent.value},
+                          {"y_percent", param.point.y_percent.value}};
+      entry["restrict_bounds"] = param.point.restrict_bounds;
       break;
-    case PF_Param_POPUP: {
-      const std::vector<std::string> entries = host::PopupChoices(def);
-      entry["entries"] = entries;
-      entry["num_choices"] = def.u.pd.num_choices;
-      const int choice = def.u.pd.dephault;
-      entry["default"] = {{"choice", choice}};
-      if (choice >= 1 && choice <= static_cast<int>(entries.size())) {
-        entry["default"]["entry"] = entries[static_cast<std::size_t>(choice - 1)];
+    case host::ParamKind::kPopup: {
+      const host::PopupFacts& popup = param.popup;
+      entry["entries"] = popup.entries;
+      entry["num_choices"] = popup.num_choices;
+      entry["default"] = {{"choice", popup.dephault}};
+      if (const std::string text = popup.DefaultEntry(); !text.empty()) {
+        entry["default"]["entry"] = text;
       }
       break;
     }
@@ -93,34 +92,31 @@ void AddKindFields(const PF_ParamDef& def, json& entry) {
   }
 }
 
-std::string RangeText(PF_Fixed low, PF_Fixed high, const PF_FixedSliderDef& slider) {
-  return ShownFixed(low, slider.precision, IsPercent(slider)) + " to " +
-         ShownFixed(high, slider.precision, IsPercent(slider));
+std::string RangeText(const host::FixedNumber& low, const host::FixedNumber& high,
+                      const host::SliderFacts& slider) {
+  return ShownFixed(low.raw, slider.precision, slider.percent) + " to " +
+         ShownFixed(high.raw, slider.precision, slider.percent);
 }
 
-std::string DefaultText(const PF_ParamDef& def) {
-  switch (def.param_type) {
-    case PF_Param_FIX_SLIDER:
-      return ShownFixed(def.u.fd.dephault, def.u.fd.precision, IsPercent(def.u.fd));
-    case PF_Param_ANGLE:
-      return Short(FromFixed(def.u.ad.dephault)) + " deg";
-    case PF_Param_COLOR: {
-      const PF_Pixel& c = def.u.cd.dephault;
-      char text[40];
-      std::snprintf(text, sizeof text, "#%02X%02X%02X (alpha %d)", c.red, c.green, c.blue, c.alpha);
-      return text;
-    }
-    case PF_Param_POINT:
-      return Short(FromFixed(def.u.td.x_dephault)) + "%, " + Short(FromFixed(def.u.td.y_dephault)) +
+std::string DefaultText(const host::ParamFacts& param) {
+  switch (param.kind) {
+    case host::ParamKind::kSlider:
+      return ShownFixed(param.slider.dephault.raw, param.slider.precision, param.slider.percent);
+    case host::ParamKind::kAngle:
+      return Short(param.angle_default.value) + " deg";
+    case host::ParamKind::kColor:
+      return host::HexColor(param.color_default) + " (alpha " +
+             std::to_string(param.color_default.alpha) + ")";
+    case host::ParamKind::kPoint:
+      return Short(param.point.x_percent.value) + "%, " + Short(param.point.y_percent.value) +
              "% of the layer";
-    case PF_Param_POPUP: {
-      const std::vector<std::string> entries = host::PopupChoices(def);
-      const int choice = def.u.pd.dephault;
-      std::string text = std::to_string(choice);
-      if (choice >= 1 && choice <= static_cast<int>(entries.size())) {
-        text += " \"" + entries[static_cast<std::size_t>(choice - 1)] + "\"";
+    case host::ParamKind::kPopup: {
+      const host::PopupFacts& popup = param.popup;
+      std::string text = std::to_string(popup.dephault);
+      if (const std::string entry = popup.DefaultEntry(); !entry.empty()) {
+        text += " \"" + entry + "\"";
       }
-      return text + " of " + std::to_string(def.u.pd.num_choices);
+      return text + " of " + std::to_string(popup.num_choices);
     }
     default:
       return "";
@@ -129,12 +125,11 @@ std::string DefaultText(const PF_ParamDef& def) {
 
 // "1 Explosive, 2 Twirl, 3 (separator), ...": "(-" draws a separator line
 // that still takes a number.
-std::string NumberedChoices(const PF_ParamDef& def) {
-  const std::vector<std::string> entries = host::PopupChoices(def);
+std::string NumberedChoices(const host::PopupFacts& popup) {
   std::string text;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
+  for (std::size_t i = 0; i < popup.entries.size(); ++i) {
     text += (i == 0 ? "" : ", ") + std::to_string(i + 1) + " " +
-            (entries[i] == "(-" ? "(separator)" : entries[i]);
+            (popup.IsSeparator(i) ? "(separator)" : popup.entries[i]);
   }
   return text;
 }
@@ -149,17 +144,17 @@ std::string Joined(const std::vector<std::string>& items) {
 
 }  // namespace
 
-std::string KindName(PF_ParamType type) {
-  switch (type) {
-    case PF_Param_LAYER: return "layer";
-    case PF_Param_FIX_SLIDER: return "fixed slider";
-    case PF_Param_ANGLE: return "angle";
-    case PF_Param_COLOR: return "colour";
-    case PF_Param_POINT: return "point";
-    case PF_Param_POPUP: return "popup";
-    case PF_Param_GROUP_START: return "group start";
-    case PF_Param_GROUP_END: return "group end";
-    default: return "kind " + std::to_string(type);
+std::string KindName(const host::ParamFacts& param) {
+  switch (param.kind) {
+    case host::ParamKind::kLayer: return "layer";
+    case host::ParamKind::kSlider: return "fixed slider";
+    case host::ParamKind::kAngle: return "angle";
+    case host::ParamKind::kColor: return "colour";
+    case host::ParamKind::kPoint: return "point";
+    case host::ParamKind::kPopup: return "popup";
+    case host::ParamKind::kGroupStart: return "group start";
+    case host::ParamKind::kGroupEnd: return "group end";
+    default: return "kind " + std::to_string(param.type_code);
   }
 }
 
@@ -172,17 +167,16 @@ std::string ShownFixed(PF_Fixed raw, int precision, bool percent) {
 
 nlohmann::json ParamsJson(const host::ParamDefinitions& definitions) {
   json params = json::array();
-  for (PF_ParamIndex index = 0; index < definitions.size(); ++index) {
-    const PF_ParamDef& def = definitions.at(index);
-    json entry = {{"index", index},
-                  {"name", def.name},
-                  {"disk_id", def.id},
-                  {"kind", KindName(def.param_type)},
-                  {"kind_code", def.param_type},
-                  {"flags", FlagNames(def)},
-                  {"param_flags", def.flags},
-                  {"ui_flags", def.ui_flags}};
-    AddKindFields(def, entry);
+  for (const host::ParamFacts& param : host::DescribeParams(definitions)) {
+    json entry = {{"index", param.index},
+                  {"name", param.name},
+                  {"disk_id", param.disk_id},
+                  {"kind", KindName(param)},
+                  {"kind_code", param.type_code},
+                  {"flags", FlagNames(param)},
+                  {"param_flags", param.param_flags},
+                  {"ui_flags", param.ui_flags}};
+    AddKindFields(param, entry);
     params.push_back(std::move(entry));
   }
   return params;
@@ -193,24 +187,25 @@ std::string ParamsTable(const host::ParamDefinitions& definitions) {
   std::vector<Row> rows = {
       {"Index", "Name", "Disk id", "Kind", "Valid range", "Slider range", "Default", "Flags"}};
   std::vector<std::string> popups;
-  for (PF_ParamIndex index = 0; index < definitions.size(); ++index) {
-    const PF_ParamDef& def = definitions.at(index);
-    Row row{std::to_string(index), def.name, index == 0 ? "" : std::to_string(def.id),
-            KindName(def.param_type), "", "", DefaultText(def), Joined(FlagNames(def))};
-    if (def.param_type == PF_Param_FIX_SLIDER) {
-      row[4] = RangeText(def.u.fd.valid_min, def.u.fd.valid_max, def.u.fd);
-      if (IsPercent(def.u.fd)) {
+  for (const host::ParamFacts& param : host::DescribeParams(definitions)) {
+    const PF_ParamIndex index = param.index;
+    Row row{std::to_string(index), param.name, index == 0 ? "" : std::to_string(param.disk_id),
+            KindName(param), "", "", DefaultText(param), Joined(FlagNames(param))};
+    if (param.kind == host::ParamKind::kSlider) {
+      const host::SliderFacts& slider = param.slider;
+      row[4] = RangeText(slider.valid_min, slider.valid_max, slider);
+      if (slider.percent) {
         // Scenes give the stored fraction, not the percentage shown.
-        row[4] += " (scene " + Short(FromFixed(def.u.fd.valid_min)) + " to " +
-                  Short(FromFixed(def.u.fd.valid_max)) + ")";
+        row[4] += " (scene " + Short(slider.valid_min.value) + " to " +
+                  Short(slider.valid_max.value) + ")";
       }
-      row[5] = RangeText(def.u.fd.slider_min, def.u.fd.slider_max, def.u.fd);
-    } else if (def.param_type == PF_Param_POPUP) {
+      row[5] = RangeText(slider.slider_min, slider.slider_max, slider);
+    } else if (param.kind == host::ParamKind::kPopup) {
       // The popup entries are long; they go below the table instead of
       // widening the range column.
-      popups.push_back(row[1] + ": " + NumberedChoices(def));
+      popups.push_back(row[1] + ": " + NumberedChoices(param.popup));
       row[4] = "see below";
-    } else if (def.param_type == PF_Param_GROUP_END) {
+    } else if (param.kind == host::ParamKind::kGroupEnd) {
       row[1] = "(end of group)";
     }
     rows.push_back(std::move(row));

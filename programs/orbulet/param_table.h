@@ -8,12 +8,13 @@
 #include <string>
 
 #include "host/core/session/param_definitions.h"
+#include "host/core/session/param_view.h"
 
 namespace cli {
 
 // "layer", "fixed slider", "angle", "colour", "point", "popup",
 // "group start", "group end" (and the code for any other kind).
-std::string KindName(PF_ParamType type);
+std::string KindName(const host::ParamFacts& param);
 
 // A 16.16 slider value as the slider shows it: `precision` decimals, and
 // times 100 with " %" when shown as percent. Raw 0x2666 at 2 decimals is

@@ -159,10 +159,6 @@ SetOutcome ParamStore::SetValue(PF_ParamIndex index, double value) {
   return SetKeyframes(index, {{0.0, ParamValue::Scalar(value)}});
 }
 
-SetOutcome ParamStore::SetFixedRaw(PF_ParamIndex index, PF_Fixed value) {
-  return SetValue(index, FromFixed(value));
-}
-
 SetOutcome ParamStore::SetPoint(PF_ParamIndex index, double x_px, double y_px) {
   {
     std::shared_lock lock(mutex_);
@@ -172,10 +168,6 @@ SetOutcome ParamStore::SetPoint(PF_ParamIndex index, double x_px, double y_px) {
     }
   }
   return SetKeyframes(index, {{0.0, ParamValue::Point(x_px, y_px)}});
-}
-
-SetOutcome ParamStore::SetColor8(PF_ParamIndex index, PF_Pixel color) {
-  return SetColorFloat(index, ParamValue::Color8(color).color);
 }
 
 SetOutcome ParamStore::SetColorFloat(PF_ParamIndex index, PF_PixelFloat color) {

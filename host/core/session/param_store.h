@@ -76,9 +76,7 @@ class ParamStore {
   // Values outside a fixed slider's valid range, a popup's choices, 0..1 of
   // a colour channel or 0/1 of a checkbox are clamped and reported.
   SetOutcome SetValue(PF_ParamIndex index, double value);
-  SetOutcome SetFixedRaw(PF_ParamIndex index, PF_Fixed value);  // value / 65536
   SetOutcome SetPoint(PF_ParamIndex index, double x_px, double y_px);
-  SetOutcome SetColor8(PF_ParamIndex index, PF_Pixel color);
   SetOutcome SetColorFloat(PF_ParamIndex index, PF_PixelFloat color);
   // Keys in any order (they are sorted by time); an empty list restores the
   // default.

@@ -132,7 +132,7 @@ TEST_F(ParamStoreTest, OutOfRangeValuesAreClampedAndReported) {
 }
 
 TEST_F(ParamStoreTest, FloatColourKeepsItsPrecisionOrFollowsTheByteValue) {
-  store.SetColor8(kColor, {255, 1, 128, 254});
+  store.SetColorFloat(kColor, ParamValue::Color8({255, 1, 128, 254}).color);
   const PF_PixelFloat derived = store.FloatColorAt(kColor, 0);
   EXPECT_EQ(derived.red, 1 / 255.0f);
   EXPECT_EQ(derived.green, 128 / 255.0f);

@@ -1,83 +1,59 @@
 #include "programs/orbulet/preview/control_catalog.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <string>
 
-#include "host/core/session/fixed_point.h"
+#include "host/core/session/color_text.h"
+#include "host/core/session/param_view.h"
 
 namespace preview {
 namespace {
 
-using host::FromFixed;
-
-constexpr const char* kPopupSeparator = "(-";
-
-std::string HexColor(const PF_PixelFloat& color) {
-  const auto channel = [](float value) {
-    return static_cast<int>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
-  };
-  char text[8];
-  std::snprintf(text, sizeof text, "#%02X%02X%02X", channel(color.red), channel(color.green),
-                channel(color.blue));
-  return text;
-}
-
-std::string HexColor8(const PF_Pixel& color) {
-  char text[8];
-  std::snprintf(text, sizeof text, "#%02X%02X%02X", color.red, color.green, color.blue);
-  return text;
-}
-
-bool HasValue(PF_ParamType type) {
-  return type != PF_Param_LAYER && type != PF_Param_GROUP_START && type != PF_Param_GROUP_END;
-}
-
-nlohmann::json DescribeOne(const PF_ParamDef& def) {
-  nlohmann::json entry = {{"name", def.name},
-                          {"cannot_vary", (def.flags & PF_ParamFlag_CANNOT_TIME_VARY) != 0},
-                          {"supervised", (def.flags & PF_ParamFlag_SUPERVISE) != 0},
-                          {"collapsed", (def.flags & PF_ParamFlag_COLLAPSE_TWIRLY) != 0}};
-  switch (def.param_type) {
-    case PF_Param_FIX_SLIDER:
+nlohmann::json DescribeOne(const host::ParamFacts& param) {
+  using host::ParamKind;
+  nlohmann::json entry = {{"name", param.name},
+                          {"cannot_vary", param.cannot_vary},
+                          {"supervised", param.supervised},
+                          {"collapsed", param.collapsed}};
+  switch (param.kind) {
+    case ParamKind::kSlider:
       entry["kind"] = "slider";
-      entry["valid"] = {FromFixed(def.u.fd.valid_min), FromFixed(def.u.fd.valid_max)};
-      entry["slider"] = {FromFixed(def.u.fd.slider_min), FromFixed(def.u.fd.slider_max)};
-      entry["precision"] = def.u.fd.precision;
-      entry["percent"] = (def.u.fd.display_flags & PF_ValueDisplayFlag_PERCENT) != 0;
-      entry["default"] = FromFixed(def.u.fd.dephault);
+      entry["valid"] = {param.slider.valid_min.value, param.slider.valid_max.value};
+      entry["slider"] = {param.slider.slider_min.value, param.slider.slider_max.value};
+      entry["precision"] = param.slider.precision;
+      entry["percent"] = param.slider.percent;
+      entry["default"] = param.slider.dephault.value;
       break;
-    case PF_Param_ANGLE:
+    case ParamKind::kAngle:
       entry["kind"] = "angle";
-      entry["default"] = FromFixed(def.u.ad.dephault);
+      entry["default"] = param.angle_default.value;
       break;
-    case PF_Param_CHECKBOX:
+    case ParamKind::kCheckbox:
       entry["kind"] = "checkbox";
-      entry["default"] = def.u.bd.dephault;
+      entry["default"] = param.checkbox_default ? 1 : 0;
       break;
-    case PF_Param_COLOR:
+    case ParamKind::kColor:
       entry["kind"] = "color";
-      entry["default"] = HexColor8(def.u.cd.dephault);
+      entry["default"] = host::HexColor(param.color_default);
       break;
-    case PF_Param_POINT:
+    case ParamKind::kPoint:
       entry["kind"] = "point";
-      entry["default"] = {FromFixed(def.u.td.x_dephault), FromFixed(def.u.td.y_dephault)};
+      entry["default"] = {param.point.x_percent.value, param.point.y_percent.value};
       break;
-    case PF_Param_POPUP: {
+    case ParamKind::kPopup: {
       entry["kind"] = "popup";
       nlohmann::json choices = nlohmann::json::array();
-      for (const std::string& choice : host::PopupChoices(def)) {
-        choices.push_back(choice == kPopupSeparator ? nlohmann::json() : nlohmann::json(choice));
+      for (std::size_t i = 0; i < param.popup.entries.size(); ++i) {
+        choices.push_back(param.popup.IsSeparator(i) ? nlohmann::json()
+                                                     : nlohmann::json(param.popup.entries[i]));
       }
       entry["choices"] = std::move(choices);
-      entry["default"] = def.u.pd.dephault;
+      entry["default"] = param.popup.dephault;
       break;
     }
-    case PF_Param_GROUP_START:
+    case ParamKind::kGroupStart:
       entry["kind"] = "group";
       break;
-    case PF_Param_GROUP_END:
+    case ParamKind::kGroupEnd:
       entry["kind"] = "group_end";
       break;
     default:
@@ -91,9 +67,10 @@ nlohmann::json DescribeOne(const PF_ParamDef& def) {
 
 nlohmann::json DescribeControls(const host::ParamDefinitions& definitions) {
   nlohmann::json controls = nlohmann::json::array();
-  for (PF_ParamIndex index = 1; index < definitions.size(); ++index) {
-    nlohmann::json entry = DescribeOne(definitions.at(index));
-    entry["index"] = index;
+  for (const host::ParamFacts& param : host::DescribeParams(definitions)) {
+    if (param.index == 0) continue;  // the layer is no control
+    nlohmann::json entry = DescribeOne(param);
+    entry["index"] = param.index;
     controls.push_back(std::move(entry));
   }
   return controls;
@@ -110,21 +87,19 @@ nlohmann::json ControlStates(const host::ParamStore& store) {
 
 nlohmann::json ValuesAt(const host::ParamStore& store, double seconds, A_long layer_width,
                         A_long layer_height) {
-  const host::ParamDefinitions definitions = store.definitions();
   nlohmann::json values = nlohmann::json::object();
-  for (PF_ParamIndex index = 1; index < definitions.size(); ++index) {
-    const PF_ParamDef& def = definitions.at(index);
-    if (!HasValue(def.param_type)) continue;
-    const host::ParamValue value = store.ValueAt(index, seconds, layer_width, layer_height);
-    switch (def.param_type) {
-      case PF_Param_POINT:
-        values[def.name] = {value.x, value.y};
+  for (const host::ParamFacts& param : host::DescribeParams(store.definitions())) {
+    if (!param.HasValue()) continue;
+    const host::ParamValue value = store.ValueAt(param.index, seconds, layer_width, layer_height);
+    switch (param.kind) {
+      case host::ParamKind::kPoint:
+        values[param.name] = {value.x, value.y};
         break;
-      case PF_Param_COLOR:
-        values[def.name] = HexColor(store.FloatColorAt(index, seconds));
+      case host::ParamKind::kColor:
+        values[param.name] = host::HexColor(store.FloatColorAt(param.index, seconds));
         break;
       default:
-        values[def.name] = value.x;
+        values[param.name] = value.x;
         break;
     }
   }
