@@ -52,7 +52,8 @@ CallingHost IdentifyCaller(const void* code_address) {
       return host;
     }
   }
-  const std::string_view file = host.library.substr(host.library.rfind('/') + 1);
+  // A view into host.library itself (std::string::substr would be a temporary).
+  const std::string_view file = std::string_view(host.library).substr(host.library.rfind('/') + 1);
   if (Contains(file, "libmltfrei0r")) {
     host.kind = HostKind::kMlt;
   } else if (Contains(file, "libgstfrei0r")) {

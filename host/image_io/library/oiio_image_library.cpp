@@ -50,7 +50,9 @@ std::unique_ptr<OIIO::ImageInput> Open(const std::filesystem::path& path) {
 }
 
 ImageHeader ReadHeader(const std::filesystem::path& path) {
-  const OIIO::ImageSpec& declared = Open(path)->spec();
+  // The input owns its spec: it must outlive the reads below.
+  const auto input = Open(path);
+  const OIIO::ImageSpec& declared = input->spec();
   return {declared.width, declared.height, DepthForFileFormat(declared.format)};
 }
 
