@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "programs/orbulet/command_error.h"
+#include "programs/orbulet/exit_status.h"
 #include "programs/orbulet/frame_chunks.h"
 #include "programs/orbulet/frame_list.h"
 #include "programs/orbulet/slurm_script.h"
@@ -89,8 +90,10 @@ int RunFarmSlurm(const std::string& module_path, const FarmSlurmOptions& options
   sbatch.Write(script.data(), script.size());
   const int status = sbatch.Wait();
   if (status != 0) {
-    err << "orbulet: sbatch refused the job (exit status " << status << ")\n";
-    return status;
+    // sbatch has said why; whether a retry helps (a controller that did not
+    // answer) or not (a partition that does not exist) only its message tells.
+    err << "orbulet: sbatch did not take the job (exit status " << status << ")\n";
+    return kExitRetry;
   }
   err << "orbulet: submitted " << job.chunks << (job.chunks == 1 ? " task" : " tasks") << " of "
       << frames << (frames == 1 ? " frame" : " frames") << "; logs in " << job.log_folder

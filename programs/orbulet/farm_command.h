@@ -24,7 +24,7 @@ struct FarmSlurmOptions {
 };
 
 // Throws CommandError for a refused option (nothing is submitted then).
-// Returns sbatch's exit status when it refuses the job.
+// Returns kExitRetry when sbatch does not take the job.
 int RunFarmSlurm(const std::string& module_path, const FarmSlurmOptions& options,
                  std::ostream& out, std::ostream& err);
 

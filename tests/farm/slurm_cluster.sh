@@ -130,7 +130,8 @@ MpiDefault=none
 ReturnToService=2
 # Quick turns for a test: scheduling, requeue and step end.
 SchedulerParameters=sched_interval=1
-MinJobAge=30
+# Finished jobs stay known long enough to be requeued by a test.
+MinJobAge=300
 KillWait=5
 InactiveLimit=0
 NodeName=$slurm_node NodeAddr=127.0.0.1 CPUs=$cpus State=UNKNOWN
