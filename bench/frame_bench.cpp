@@ -10,6 +10,7 @@
 #include "bench/bench_layer.h"
 #include "module/common/param_index.h"
 #include "host/core/session/host.h"
+#include "host/render/effect_instance.h"
 #include "host/tbb_runner/tbb_parallel_for.h"
 
 namespace {
@@ -25,9 +26,8 @@ constexpr Load kHeavy{4.0, 6.0};
 
 void RenderFrames(benchmark::State& state, Depth depth, A_long width, A_long height,
                   Load load) {
-  auto module = std::make_shared<const host::LoadedModule>(ORBULET_MODULE_PATH);
-  host::Session session(module);
-  session.ParamsSetup();
+  host::EffectInstance effect(ORBULET_MODULE_PATH);
+  host::Session& session = effect.session();
   session.SetParallelFor(host::MakeTbbParallelFor(0));
   session.SetInputLayer(orbulet_bench::Layer(width, height));
   session.params().SetValue(orbulet::PARAM_BIRTH_RATE, load.birth_rate);

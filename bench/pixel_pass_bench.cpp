@@ -20,6 +20,7 @@
 #include "module/light/frame_lighting.h"
 #include "host/core/session/host.h"
 #include "host/core/pixels/sampling_suites.h"
+#include "host/render/effect_instance.h"
 #include "host/tbb_runner/tbb_parallel_for.h"
 #include "module/surface/field_buffer.h"
 #include "module/surface/pixel_iteration.h"
@@ -62,13 +63,12 @@ enum class Sampler { kArea, kNearest };
 class Pass {
  public:
   Pass(Depth depth, int threads, Field field_kind, Sampler sampler)
-      : session_(&MainEntry), depth_(orbulet::testing::PixelDepthOf(depth)) {
-    session_.ParamsSetup();
-    session_.SetInputLayer(orbulet_bench::HdLayer());
-    session_.SetParallelFor(host::MakeTbbParallelFor(threads));
+      : effect_(&MainEntry, "MainEntry"), depth_(orbulet::testing::PixelDepthOf(depth)) {
+    effect_.session().SetInputLayer(orbulet_bench::HdLayer());
+    effect_.session().SetParallelFor(host::MakeTbbParallelFor(threads));
     settings_.depth = depth;
     host_ = std::make_unique<host::HostCall>(
-        session_, host::TimeOfFrame(60, settings_.rate), settings_);
+        effect_.session(), host::TimeOfFrame(60, settings_.rate), settings_);
     output_ = OwnedWorld::Make(host_->input().width(), host_->input().height(), depth);
     field_ = OwnedWorld::Make(output_.width(), output_.height(), Depth::k8);
 
@@ -94,7 +94,7 @@ class Pass {
   OwnedWorld& field() { return field_; }
 
  private:
-  host::Session session_;
+  host::EffectInstance effect_;
   host::RenderSettings settings_;
   orbulet::PixelDepth depth_;
   std::unique_ptr<host::HostCall> host_;

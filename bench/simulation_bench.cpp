@@ -13,6 +13,7 @@
 #include "module/sim/simulate_particles.h"
 #include "module/sim/sine_table.h"
 #include "host/core/session/host.h"
+#include "host/render/effect_instance.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ using orbulet::ParamIndex;
 constexpr A_long kFrameTime = 200;
 
 void SimulateFrame(benchmark::State& state, double birth_rate, double longevity) {
-  host::Session session(&MainEntry);
-  session.ParamsSetup();
+  host::EffectInstance effect(&MainEntry, "MainEntry");
+  host::Session& session = effect.session();
   session.SetInputLayer(orbulet_bench::HdLayer());
   session.params().SetValue(orbulet::PARAM_BIRTH_RATE, birth_rate);
   session.params().SetValue(orbulet::PARAM_LONGEVITY, longevity);

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "module/effect/main_entry.h"
-#include "host/core/session/session.h"
+#include "host/render/effect_instance.h"
 #include "host/scene/scene.h"
+#include "module/effect/main_entry.h"
 
 namespace orbulet_tests {
 
@@ -19,24 +19,26 @@ inline std::filesystem::path ExampleScene(const std::string& name) {
   return std::filesystem::path(ORBULET_SOURCE_DIR) / "examples" / (name + ".json");
 }
 
-// A session with the module's parameters set up and the scene applied. The
-// scene is kept here because the session points into its composition.
+// The module (linked in, so that it carries the test's sanitizers) opened as
+// every program opens it, with an example scene applied and the calls'
+// records kept. The scene is kept here because the session points into its
+// composition.
 struct SceneSession {
   explicit SceneSession(const std::string& scene_name)
-      : session(std::make_unique<host::Session>(&MainEntry)) {
+      : effect(std::make_unique<host::EffectInstance>(&MainEntry, "MainEntry")),
+        session(&effect->session()) {
     session->SetRecording(true);
-    const host::CommandResult setup = session->ParamsSetup();
-    EXPECT_EQ(setup.error, PF_Err_NONE);
     scene = std::make_unique<host::Scene>(
-        host::LoadScene(ExampleScene(scene_name), session->params().definitions()));
-    host::ApplyScene(*scene, *session);
+        host::LoadScene(ExampleScene(scene_name), effect->definitions()));
+    effect->ApplyScene(*scene);
   }
 
-  host::FrameResult Render(A_long frame, host::RenderSettings settings) const {
-    return session->RenderFrame(host::TimeOfFrame(frame, settings.rate), settings);
+  host::FrameResult Render(A_long frame, const host::RenderSettings& settings) const {
+    return effect->RenderFrame(frame, settings);
   }
 
-  std::unique_ptr<host::Session> session;
+  std::unique_ptr<host::EffectInstance> effect;
+  host::Session* session;
   std::unique_ptr<host::Scene> scene;
 };
 

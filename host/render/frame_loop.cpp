@@ -7,17 +7,12 @@
 #include <mutex>
 #include <thread>
 
-#include "host/core/session/field_world.h"
 #include "host/core/session/pixel_convert.h"
-#include "host/files/atomic_file.h"
-#include "host/render/contact_sheet.h"
 #include "host/render/effect_instance.h"
-#include "host/render/video_encoder.h"
 
 namespace host {
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 double MsBetween(Clock::time_point a, Clock::time_point b) {
@@ -53,55 +48,54 @@ class Pipeline {
         workers.emplace_back([this, slot] { Work(slot); });
       }
       for (std::thread& worker : workers) worker.join();
-      FinishSheetAndVideo();
+      FinishSinks();
     } catch (const std::exception& error) {
       Fail(error.what(), std::current_exception());
     }
-    if (video_ && !video_done_) video_->Abandon();
-    video_.reset();
+    if (!sinks_finished_) AbandonSinks();
+    for (const std::shared_ptr<FrameSink>& sink : plan_.sinks) sink->Close();
     outcome_.elapsed_s = std::chrono::duration<double>(Clock::now() - start).count();
     outcome_.stopped = StopRequested();
     return std::move(outcome_);
   }
 
  private:
+  // One instance for every worker, unless the layer changes per frame: a
+  // session's layer must stay put while it renders, so then each worker
+  // opens its own.
+  bool SharedInstance() const { return !plan_.scene->layer_of_frame; }
+
   void Prepare() {
     const Scene& scene = *plan_.scene;
-    // One session for every worker, unless the layer changes per frame:
-    // a session's layer must stay put while it renders, so then each
-    // worker has its own.
-    if (!plan_.layer_of_frame) {
-      shared_host_ = std::make_unique<EffectInstance>(plan_.module_path);
-      Configure(shared_host_->session());
+    if (SharedInstance()) {
+      shared_ = Open();
       // At high quality the effect area-samples the layer in every frame:
       // its table is built here on every thread rather than by the first
       // frame alone while the other workers wait for it.
       if (plan_.preparation && plan_.settings.quality == PF_Quality_HI) {
-        shared_host_->session().PrepareInputFor(plan_.settings, *plan_.preparation);
+        shared_->session().PrepareInputFor(plan_.settings, *plan_.preparation);
       }
     }
-    frame_width_ = DownsampledSize(scene.layer.width(), plan_.settings.downsample_x);
-    frame_height_ = DownsampledSize(scene.layer.height(), plan_.settings.downsample_y);
+    FrameShape shape;
+    shape.width = DownsampledSize(scene.layer.width(), plan_.settings.downsample_x);
+    shape.height = DownsampledSize(scene.layer.height(), plan_.settings.downsample_y);
+    shape.depth = plan_.settings.depth;
+    shape.rate = plan_.settings.rate;
+    shape.frame_count = plan_.frames.size();
+    shape.jobs = plan_.jobs;
     if (plan_.over && !plan_.over->input) {
-      background_ =
-          SolidBackground(plan_.over->color, frame_width_, frame_height_, plan_.settings.depth);
-    } else if (plan_.over && !plan_.layer_of_frame) {
+      background_ = SolidBackground(plan_.over->color, shape.width, shape.height, shape.depth);
+    } else if (plan_.over && SharedInstance()) {
       background_ = LayerAsRendered(scene.layer, plan_.settings);
     }
-    if (plan_.contact_sheet) {
-      sheet_ = std::make_unique<ContactSheet>(plan_.frames.size(), frame_width_, frame_height_);
-    }
-    if (plan_.video) {
-      MakeParentFolder(*plan_.video);
-      video_ = std::make_unique<VideoEncoder>(*plan_.video, frame_width_, frame_height_,
-                                              plan_.settings.rate, plan_.frames.size(),
-                                              static_cast<std::size_t>(2 * plan_.jobs));
-    }
+    for (const std::shared_ptr<FrameSink>& sink : plan_.sinks) sink->Start(shape);
   }
 
-  void Configure(Session& session) const {
-    ApplyScene(*plan_.scene, session);
-    if (plan_.parallel) session.SetParallelFor(plan_.parallel);
+  std::unique_ptr<EffectInstance> Open() const {
+    auto instance = std::make_unique<EffectInstance>(plan_.module_path);
+    instance->ApplyScene(*plan_.scene);
+    if (plan_.parallel) instance->session().SetParallelFor(plan_.parallel);
+    return instance;
   }
 
   bool StopRequested() const { return plan_.stop_requested && plan_.stop_requested(); }
@@ -116,21 +110,21 @@ class Pipeline {
       }
     }
     stop_ = true;
-    if (video_) video_->Abandon();
+    AbandonSinks();
+  }
+
+  void AbandonSinks() {
+    for (const std::shared_ptr<FrameSink>& sink : plan_.sinks) sink->Abandon();
   }
 
   void Work(int slot) {
-    std::unique_ptr<EffectInstance> own_host;
     try {
-      if (plan_.layer_of_frame) {
-        own_host = std::make_unique<EffectInstance>(plan_.module_path);
-        Configure(own_host->session());
-      }
-      Session& session = own_host ? own_host->session() : shared_host_->session();
+      std::unique_ptr<EffectInstance> own = SharedInstance() ? nullptr : Open();
+      EffectInstance& instance = own ? *own : *shared_;
       while (!Stopping()) {
         const std::size_t index = next_.fetch_add(1);
         if (index >= plan_.frames.size()) break;
-        RenderOne(slot, index, session);
+        RenderOne(slot, index, instance);
         display_.SlotIdle(slot);
       }
     } catch (const std::exception& error) {
@@ -139,18 +133,10 @@ class Pipeline {
     }
   }
 
-  void RenderOne(int slot, std::size_t index, Session& session) {
+  void RenderOne(int slot, std::size_t index, EffectInstance& instance) {
     const int frame = plan_.frames[index];
-    std::optional<OwnedWorld> frame_background;
-    if (plan_.layer_of_frame) {
-      OwnedWorld layer = plan_.layer_of_frame(frame);
-      if (plan_.over && plan_.over->input) {
-        frame_background = LayerAsRendered(layer, plan_.settings);
-      }
-      session.SetInputLayer(std::move(layer));
-    }
     RenderSettings settings = plan_.settings;
-    settings.keep_output = false;  // only the frame is written
+    settings.keep_output = false;  // only the frame goes on
     settings.on_progress = [&](A_long current, A_long total) -> PF_Err {
       display_.FrameProgress(slot, frame,
                              total > 0 ? std::clamp(double(current) / total, 0.0, 1.0) : 0.0);
@@ -158,47 +144,26 @@ class Pipeline {
     };
     display_.FrameStarted(slot, frame);
     const Clock::time_point start = Clock::now();
-    const FrameResult result = session.RenderFrame(TimeOfFrame(frame, settings.rate), settings);
+    const FrameResult result = instance.RenderFrame(frame, settings);
     const Clock::time_point rendered = Clock::now();
     if (result.error == PF_Interrupt_CANCEL && Stopping()) {
-      return;  // ended through the module's cancel path: no file
+      return;  // ended through the module's cancel path: no output
     }
-    if (result.error != PF_Err_NONE) {
-      const RenderError error(
-          "frame " + std::to_string(frame) + ": the module returned error " +
-              std::to_string(result.error),
-          result.error == PF_Err_OUT_OF_MEMORY ? RenderError::Cause::kResources
-                                               : RenderError::Cause::kFault);
-      Fail(error.what(), std::make_exception_ptr(error));
-      return;
-    }
+    CheckFrame(result, frame);  // the worker fails the render with it
 
+    // With a layer per frame, an "input" background is this frame's layer.
+    std::optional<OwnedWorld> frame_background;
+    if (plan_.over && plan_.over->input && !SharedInstance()) {
+      frame_background = LayerAsRendered(instance.session().input_layer(), plan_.settings);
+    }
     const OwnedWorld* background =
         frame_background ? &*frame_background : (background_ ? &*background_ : nullptr);
     const OwnedWorld composed = background ? ComposeOver(result.frame, *background) : OwnedWorld();
-    const OwnedWorld& picture = background ? composed : result.frame;
-    const fs::path file = plan_.out.Format(frame);
-    MakeParentFolder(file);
-    WriteFileAtomically(file,
-                        EncodeFrame(picture, *plan_.out_format, plan_.file_options, file.string()));
+    const RenderedFrame taken{index, frame, background ? composed : result.frame, result};
     WrittenFile written_file;
     written_file.frame = frame;
-    written_file.file = file;
-    std::string line = "frame " + std::to_string(frame) + ": " + file.string();
-    if (plan_.field) {
-      const fs::path field_file = plan_.field->Format(frame);
-      if (const OwnedWorld* field = FieldWorldOf(result)) {
-        MakeParentFolder(field_file);
-        WriteFileAtomically(field_file, EncodeField(ReadField(*field), *FormatOfPath(field_file),
-                                                    field_file.string()));
-        line += ", field " + field_file.string();
-        written_file.field = field_file;
-      } else {
-        line += " (made no field buffer; " + field_file.string() + " not written)";
-      }
-    }
-    if (sheet_) sheet_->Add(index, frame, picture);
-    if (video_) video_->Add(index, VideoFrameBytes(picture));
+    written_file.line = "frame " + std::to_string(frame);
+    for (const std::shared_ptr<FrameSink>& sink : plan_.sinks) sink->Take(taken, written_file);
     const Clock::time_point written = Clock::now();
 
     const FrameTiming timing{MsBetween(start, rendered), MsBetween(rendered, written)};
@@ -210,40 +175,27 @@ class Pipeline {
       ++outcome_.written;
       outcome_.timing.Add(timing);
     }
-    written_file.line = line + times;
+    written_file.line += times;
     written_file.timing = timing;
     display_.FrameDone(written_file);
   }
 
-  // The sheet and the video hold every frame only when no frame was lost.
-  void FinishSheetAndVideo() {
+  // The sinks' wholes (a sheet, a video) hold every frame only when no
+  // frame was lost.
+  void FinishSinks() {
     if (Stopping()) return;
-    if (sheet_) {
-      const OwnedWorld sheet = sheet_->Compose();
-      const ImageFormat* format = FormatOfPath(*plan_.contact_sheet);
-      MakeParentFolder(*plan_.contact_sheet);
-      WriteFileAtomically(*plan_.contact_sheet,
-                          EncodeFrame(sheet, *format, {}, plan_.contact_sheet->string()));
-      display_.FrameDone({"contact sheet: " + plan_.contact_sheet->string(), -1,
-                          *plan_.contact_sheet, std::nullopt, {}});
+    for (const std::shared_ptr<FrameSink>& sink : plan_.sinks) {
+      if (const std::optional<WrittenFile> whole = sink->Finish()) display_.FrameDone(*whole);
     }
-    if (video_) {
-      video_->Finish();
-      video_done_ = true;
-      display_.FrameDone({"video: " + plan_.video->string(), -1, *plan_.video, std::nullopt, {}});
-    }
+    sinks_finished_ = true;
   }
 
   const RenderPlan& plan_;
   NoObserver no_observer_;
   FrameObserver& display_;
-  std::unique_ptr<EffectInstance> shared_host_;
-  A_long frame_width_ = 0;
-  A_long frame_height_ = 0;
+  std::unique_ptr<EffectInstance> shared_;
   std::optional<OwnedWorld> background_;
-  std::unique_ptr<ContactSheet> sheet_;
-  std::unique_ptr<VideoEncoder> video_;
-  bool video_done_ = false;
+  bool sinks_finished_ = false;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> stop_{false};
   std::mutex outcome_mutex_;

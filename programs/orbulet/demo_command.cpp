@@ -6,6 +6,7 @@
 
 #include "host/image_io/image_format.h"
 #include "host/render/effect_instance.h"
+#include "host/render/file_sinks.h"
 #include "host/render/frame_loop.h"
 #include "host/scene/scene.h"
 #include "programs/orbulet/exit_status.h"
@@ -28,16 +29,20 @@ int RunDemo(const std::string& module_path, const fs::path& folder, std::ostream
     err << "warning: demo scene: " << warning << "\n";
   }
 
-  host::RenderPlan plan(host::FramePattern::Parse((folder / "frame_####.png").string()));
+  const host::FramePattern pattern = host::FramePattern::Parse((folder / "frame_####.png").string());
+  const fs::path sheet = folder / "contact_sheet.png";
+  const fs::path video = folder / "demo.mp4";
+  host::RenderPlan plan;
   plan.module_path = module_path;
   plan.scene = &scene;
   plan.settings = scene.render;
   plan.frames.resize(static_cast<std::size_t>(frames));
   std::iota(plan.frames.begin(), plan.frames.end(), 0);
-  plan.out_format = host::FormatOfPath(plan.out.Format(0));
-  plan.contact_sheet = folder / "contact_sheet.png";
+  plan.sinks.push_back(std::make_shared<host::FrameFilesSink>(
+      pattern, *host::FormatOfPath(pattern.Format(0)), host::FrameFileOptions{}));
+  plan.sinks.push_back(std::make_shared<host::ContactSheetSink>(sheet));
   const bool ffmpeg = FindOnPath("ffmpeg").has_value();
-  if (ffmpeg) plan.video = folder / "demo.mp4";
+  if (ffmpeg) plan.sinks.push_back(std::make_shared<host::VideoSink>(video));
   plan.jobs = UsableCores();
   plan.parallel = host::MakeParallelFor(0);
   plan.stop_requested = &InterruptSignals::Requested;
@@ -58,10 +63,10 @@ int RunDemo(const std::string& module_path, const fs::path& folder, std::ostream
   if (!outcome.failure.empty()) {
     std::rethrow_exception(outcome.error);  // main reports it by its cause
   }
-  out << "frames:        " << plan.out.Format(0) << " to " << plan.out.Format(frames - 1) << "\n"
-      << "contact sheet: " << plan.contact_sheet->string() << "\n";
+  out << "frames:        " << pattern.Format(0) << " to " << pattern.Format(frames - 1) << "\n"
+      << "contact sheet: " << sheet.string() << "\n";
   if (ffmpeg) {
-    out << "video:         " << plan.video->string() << "\n";
+    out << "video:         " << video.string() << "\n";
   } else {
     out << "video:         none; install ffmpeg for an MP4 (apt-get install ffmpeg)\n";
   }

@@ -11,6 +11,7 @@
 #include "host/image_io/frame_pattern.h"
 #include "host/image_io/image_file.h"
 #include "host/render/effect_instance.h"
+#include "host/render/file_sinks.h"
 #include "host/render/frame_loop.h"
 #include "host/scene/scene.h"
 #include "programs/orbulet/command_error.h"
@@ -219,7 +220,7 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
   for (const std::string& warning : scene.warnings) {
     err << "warning: " << warning << "\n";
   }
-  host::RenderPlan plan(out_pattern);
+  host::RenderPlan plan;
   plan.settings = scene.render;
   plan.settings.path =
       options.path == "plain" ? host::RenderPath::kPlain : host::RenderPath::kSmart;
@@ -228,13 +229,14 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
   }
   CheckFrameTimes(frames, plan.settings.rate);
   const Depth depth = plan.settings.depth;
-  plan.out_format = &FrameFormat(out_pattern, frames.front(), depth);
-  plan.file_options = FileOptions(options, *plan.out_format, scene, depth);
+  const ImageFormat& out_format = FrameFormat(out_pattern, frames.front(), depth);
+  plan.sinks.push_back(std::make_shared<host::FrameFilesSink>(
+      out_pattern, out_format, FileOptions(options, out_format, scene, depth), field_pattern));
   if (options.contact_sheet) {
     CheckContactSheet(*options.contact_sheet);
-    plan.contact_sheet = *options.contact_sheet;
+    plan.sinks.push_back(std::make_shared<host::ContactSheetSink>(*options.contact_sheet));
   }
-  if (options.video) plan.video = *options.video;
+  if (options.video) plan.sinks.push_back(std::make_shared<host::VideoSink>(*options.video));
 
   if (options.skip_existing && (options.contact_sheet || options.video)) {
     throw CommandError(std::string("--skip-existing: ") +
@@ -255,9 +257,7 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
 
   plan.module_path = module_path;
   plan.scene = &scene;
-  plan.field = field_pattern;
   plan.over = over;
-  plan.layer_of_frame = scene.layer_of_frame;
   const int cores = UsableCores();
   plan.jobs = std::clamp(options.jobs > 0 ? options.jobs : cores, 1,
                          static_cast<int>(std::clamp<std::size_t>(plan.frames.size(), 1, 256)));

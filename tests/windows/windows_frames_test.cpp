@@ -22,6 +22,7 @@
 #include "programs/windows_test_host/setup_report.h"
 #include "host/core/session/module_loader.h"
 #include "host/core/session/session.h"
+#include "host/render/effect_instance.h"
 #include "host/scene/scene.h"
 
 namespace {
@@ -131,12 +132,10 @@ class WindowsFrameTest : public ::testing::TestWithParam<SceneFrame> {};
 
 TEST_P(WindowsFrameTest, EveryDepthAndPathMatchesLinux) {
   const SceneFrame& c = GetParam();
-  host::Session session(LinuxModule());
-  ASSERT_EQ(session.GlobalSetup().error, PF_Err_NONE);
-  ASSERT_EQ(session.ParamsSetup().error, PF_Err_NONE);
+  host::EffectInstance effect(ORBULET_MODULE_PATH);
   const host::Scene scene = host::LoadScene(
-      fs::path(ORBULET_SOURCE_DIR) / "examples" / (c.scene + ".json"), session.params().definitions());
-  host::ApplyScene(scene, session);
+      fs::path(ORBULET_SOURCE_DIR) / "examples" / (c.scene + ".json"), effect.definitions());
+  effect.ApplyScene(scene);
 
   for (const Depth depth : test_host::kRenderDepths) {
     for (const RenderPath path : test_host::kRenderPaths) {
@@ -144,8 +143,7 @@ TEST_P(WindowsFrameTest, EveryDepthAndPathMatchesLinux) {
       host::RenderSettings settings = scene.render;
       settings.depth = depth;
       settings.path = path;
-      const host::FrameResult linux_result =
-          session.RenderFrame(host::TimeOfFrame(c.frame, settings.rate), settings);
+      const host::FrameResult linux_result = effect.RenderFrame(c.frame, settings);
       ASSERT_EQ(linux_result.error, PF_Err_NONE) << name;
       const long pixels = long{linux_result.frame.width()} * linux_result.frame.height();
       for (const char* copy : kStampingCopies) {

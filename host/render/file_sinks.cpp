@@ -1,0 +1,82 @@
+#include "host/render/file_sinks.h"
+
+#include <utility>
+
+#include "host/core/session/field_world.h"
+#include "host/files/atomic_file.h"
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+FrameFilesSink::FrameFilesSink(FramePattern out, const ImageFormat& format,
+                               FrameFileOptions options, std::optional<FramePattern> field)
+    : out_(std::move(out)),
+      format_(format),
+      options_(std::move(options)),
+      field_(std::move(field)) {}
+
+void FrameFilesSink::Take(const RenderedFrame& frame, WrittenFile& written) {
+  const fs::path file = out_.Format(frame.frame);
+  MakeParentFolder(file);
+  WriteFileAtomically(file, EncodeFrame(frame.picture, format_, options_, file.string()));
+  written.file = file;
+  std::string& line = written.line;
+  line += ": " + file.string();
+  if (field_) {
+    const fs::path field_file = field_->Format(frame.frame);
+    if (const OwnedWorld* field = FieldWorldOf(frame.result)) {
+      MakeParentFolder(field_file);
+      WriteFileAtomically(field_file, EncodeField(ReadField(*field), *FormatOfPath(field_file),
+                                                  field_file.string()));
+      line += ", field " + field_file.string();
+      written.field = field_file;
+    } else {
+      line += " (made no field buffer; " + field_file.string() + " not written)";
+    }
+  }
+}
+
+ContactSheetSink::ContactSheetSink(fs::path file) : file_(std::move(file)) {}
+
+void ContactSheetSink::Start(const FrameShape& shape) {
+  sheet_ = std::make_unique<ContactSheet>(shape.frame_count, shape.width, shape.height);
+}
+
+void ContactSheetSink::Take(const RenderedFrame& frame, WrittenFile&) {
+  sheet_->Add(frame.index, frame.frame, frame.picture);
+}
+
+std::optional<WrittenFile> ContactSheetSink::Finish() {
+  const OwnedWorld sheet = sheet_->Compose();
+  MakeParentFolder(file_);
+  WriteFileAtomically(file_, EncodeFrame(sheet, *FormatOfPath(file_), {}, file_.string()));
+  return WrittenFile{"contact sheet: " + file_.string(), -1, file_, std::nullopt, {}};
+}
+
+VideoSink::VideoSink(fs::path file) : file_(std::move(file)) {}
+
+void VideoSink::Start(const FrameShape& shape) {
+  MakeParentFolder(file_);
+  // Two frames per job may wait for a slow earlier one.
+  encoder_ = std::make_unique<VideoEncoder>(file_, shape.width, shape.height, shape.rate,
+                                            shape.frame_count,
+                                            static_cast<std::size_t>(2 * shape.jobs));
+}
+
+void VideoSink::Take(const RenderedFrame& frame, WrittenFile&) {
+  encoder_->Add(frame.index, VideoFrameBytes(frame.picture));
+}
+
+std::optional<WrittenFile> VideoSink::Finish() {
+  encoder_->Finish();
+  return WrittenFile{"video: " + file_.string(), -1, file_, std::nullopt, {}};
+}
+
+void VideoSink::Abandon() {
+  if (encoder_) encoder_->Abandon();
+}
+
+void VideoSink::Close() { encoder_.reset(); }
+
+}  // namespace host
