@@ -82,9 +82,11 @@ class Pass {
     orbulet::SetUpFrameLighting(*call_, frame, context_.model);
     orbulet::CompleteSurfaceContext(*call_, frame, *field_.world(), 0.0, context_);
     if (sampler == Sampler::kNearest) {
-      context_.area_sample8 = host::Sampling8SuiteTable().nn_sample;
-      context_.area_sample16 = host::Sampling16SuiteTable().nn_sample16;
-      context_.area_sample_float = host::SamplingFloatSuiteTable().nn_sample_float;
+      // Uncounted, as the module's own acquisition of the area sampler is.
+      constexpr auto kUncounted = host::SamplingCount::kUncounted;
+      context_.area_sample8 = host::Sampling8SuiteTable(kUncounted).nn_sample;
+      context_.area_sample16 = host::Sampling16SuiteTable(kUncounted).nn_sample16;
+      context_.area_sample_float = host::SamplingFloatSuiteTable(kUncounted).nn_sample_float;
     }
   }
 

@@ -72,25 +72,31 @@ PF_Err Area(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y,
 
 }  // namespace
 
-const PF_Sampling8Suite1& Sampling8SuiteTable() {
-  static constexpr PF_Sampling8Suite1 kSuite{
+const PF_Sampling8Suite1& Sampling8SuiteTable(SamplingCount count) {
+  static constexpr PF_Sampling8Suite1 kCounted{
       &Counted<&Nearest<PF_Pixel8>>::Call, &Counted<&Bilinear<PF_Pixel8>>::Call,
       &Counted<&Area<PF_Pixel8>>::Call};
-  return kSuite;
+  static constexpr PF_Sampling8Suite1 kUncounted{&Nearest<PF_Pixel8>, &Bilinear<PF_Pixel8>,
+                                                 &Area<PF_Pixel8>};
+  return count == SamplingCount::kCounted ? kCounted : kUncounted;
 }
 
-const PF_Sampling16Suite1& Sampling16SuiteTable() {
-  static constexpr PF_Sampling16Suite1 kSuite{
+const PF_Sampling16Suite1& Sampling16SuiteTable(SamplingCount count) {
+  static constexpr PF_Sampling16Suite1 kCounted{
       &Counted<&Nearest<PF_Pixel16>>::Call, &Counted<&Bilinear<PF_Pixel16>>::Call,
       &Counted<&Area<PF_Pixel16>>::Call};
-  return kSuite;
+  static constexpr PF_Sampling16Suite1 kUncounted{&Nearest<PF_Pixel16>, &Bilinear<PF_Pixel16>,
+                                                  &Area<PF_Pixel16>};
+  return count == SamplingCount::kCounted ? kCounted : kUncounted;
 }
 
-const PF_SamplingFloatSuite1& SamplingFloatSuiteTable() {
-  static constexpr PF_SamplingFloatSuite1 kSuite{
+const PF_SamplingFloatSuite1& SamplingFloatSuiteTable(SamplingCount count) {
+  static constexpr PF_SamplingFloatSuite1 kCounted{
       &Counted<&Nearest<PF_PixelFloat>>::Call, &Counted<&Bilinear<PF_PixelFloat>>::Call,
       &Counted<&Area<PF_PixelFloat>>::Call};
-  return kSuite;
+  static constexpr PF_SamplingFloatSuite1 kUncounted{
+      &Nearest<PF_PixelFloat>, &Bilinear<PF_PixelFloat>, &Area<PF_PixelFloat>};
+  return count == SamplingCount::kCounted ? kCounted : kUncounted;
 }
 
 }  // namespace host

@@ -12,14 +12,23 @@
 //   follows from the radii and the world's edges.
 // A missing record, world or destination gives PF_Err_BAD_CALLBACK_PARAM.
 // Every operation may be called from many threads at once.
+//
+// The counted tables count each call at the call's fault points
+// (call_faults.h), so that a test can make the k-th sample fail; the host
+// hands them out only to calls whose fault points are armed, since the
+// count's look-up costs a sampler called once per covered pixel about a
+// tenth of its instructions.
 #pragma once
 
 #include "sdk/effect_api.h"
 
 namespace host {
 
-const PF_Sampling8Suite1& Sampling8SuiteTable();
-const PF_Sampling16Suite1& Sampling16SuiteTable();
-const PF_SamplingFloatSuite1& SamplingFloatSuiteTable();
+enum class SamplingCount { kCounted, kUncounted };
+
+const PF_Sampling8Suite1& Sampling8SuiteTable(SamplingCount count = SamplingCount::kCounted);
+const PF_Sampling16Suite1& Sampling16SuiteTable(SamplingCount count = SamplingCount::kCounted);
+const PF_SamplingFloatSuite1& SamplingFloatSuiteTable(
+    SamplingCount count = SamplingCount::kCounted);
 
 }  // namespace host

@@ -15,28 +15,31 @@ namespace {
 // thread that runs a call records which one it is running.
 thread_local CallState* call_on_thread = nullptr;
 
-const void* SuiteTable(const char* name, A_long version) {
+// Sampling calls are counted only where the call's fault points are armed.
+const void* SuiteTable(const char* name, A_long version, SamplingCount sampling) {
   struct Entry {
     const char* name;
     A_long version;
-    const void* (*table)();
+    const void* (*table)(SamplingCount);
   };
   static const Entry kSuites[] = {
-      {kPFParamUtilsSuite, kPFParamUtilsSuiteVersion2, [] { return static_cast<const void*>(&ParamUtilsSuiteTable()); }},
-      {kPFColorParamSuite, kPFColorParamSuiteVersion1, [] { return static_cast<const void*>(&ColorParamSuiteTable()); }},
-      {kPFWorldSuite, kPFWorldSuiteVersion1, [] { return static_cast<const void*>(&WorldSuite1Table()); }},
-      {kPFWorldSuite, kPFWorldSuiteVersion2, [] { return static_cast<const void*>(&WorldSuite2Table()); }},
-      {kPFIterateFloatSuite, kPFIterateFloatSuiteVersion1, [] { return static_cast<const void*>(&LoggedIterateFloatSuiteTable()); }},
-      {kPFSampling8Suite, kPFSamplingSuiteVersion1, [] { return static_cast<const void*>(&Sampling8SuiteTable()); }},
-      {kPFSampling16Suite, kPFSamplingSuiteVersion1, [] { return static_cast<const void*>(&Sampling16SuiteTable()); }},
-      {kPFSamplingFloatSuite, kPFSamplingSuiteVersion1, [] { return static_cast<const void*>(&SamplingFloatSuiteTable()); }},
-      {kAEGPPFInterfaceSuite, kAEGPPFInterfaceSuiteVersion1, [] { return static_cast<const void*>(&PFInterfaceSuiteTable()); }},
-      {kAEGPLayerSuite, kAEGPLayerSuiteVersion5, [] { return static_cast<const void*>(&LayerSuiteTable()); }},
-      {kAEGPLightSuite, kAEGPLightSuiteVersion1, [] { return static_cast<const void*>(&LightSuiteTable()); }},
-      {kAEGPStreamSuite, kAEGPStreamSuiteVersion4, [] { return static_cast<const void*>(&StreamSuiteTable()); }},
+      {kPFParamUtilsSuite, kPFParamUtilsSuiteVersion2, [](SamplingCount) { return static_cast<const void*>(&ParamUtilsSuiteTable()); }},
+      {kPFColorParamSuite, kPFColorParamSuiteVersion1, [](SamplingCount) { return static_cast<const void*>(&ColorParamSuiteTable()); }},
+      {kPFWorldSuite, kPFWorldSuiteVersion1, [](SamplingCount) { return static_cast<const void*>(&WorldSuite1Table()); }},
+      {kPFWorldSuite, kPFWorldSuiteVersion2, [](SamplingCount) { return static_cast<const void*>(&WorldSuite2Table()); }},
+      {kPFIterateFloatSuite, kPFIterateFloatSuiteVersion1, [](SamplingCount) { return static_cast<const void*>(&LoggedIterateFloatSuiteTable()); }},
+      {kPFSampling8Suite, kPFSamplingSuiteVersion1, [](SamplingCount c) { return static_cast<const void*>(&Sampling8SuiteTable(c)); }},
+      {kPFSampling16Suite, kPFSamplingSuiteVersion1, [](SamplingCount c) { return static_cast<const void*>(&Sampling16SuiteTable(c)); }},
+      {kPFSamplingFloatSuite, kPFSamplingSuiteVersion1, [](SamplingCount c) { return static_cast<const void*>(&SamplingFloatSuiteTable(c)); }},
+      {kAEGPPFInterfaceSuite, kAEGPPFInterfaceSuiteVersion1, [](SamplingCount) { return static_cast<const void*>(&PFInterfaceSuiteTable()); }},
+      {kAEGPLayerSuite, kAEGPLayerSuiteVersion5, [](SamplingCount) { return static_cast<const void*>(&LayerSuiteTable()); }},
+      {kAEGPLightSuite, kAEGPLightSuiteVersion1, [](SamplingCount) { return static_cast<const void*>(&LightSuiteTable()); }},
+      {kAEGPStreamSuite, kAEGPStreamSuiteVersion4, [](SamplingCount) { return static_cast<const void*>(&StreamSuiteTable()); }},
   };
   for (const Entry& entry : kSuites) {
-    if (version == entry.version && std::strcmp(name, entry.name) == 0) return entry.table();
+    if (version == entry.version && std::strcmp(name, entry.name) == 0) {
+      return entry.table(sampling);
+    }
   }
   return nullptr;
 }
@@ -70,7 +73,9 @@ A_Err AcquireSuite(const char* name, A_long version, const void** suite) {
       "AcquireSuite", kErrorWays | FaultKind::kNullResult, name, version);
   const void* table = Unavailable(*state, name, version) || fault.error_now()
                           ? nullptr
-                          : SuiteTable(name, version);
+                          : SuiteTable(name, version,
+                                       state->fault_points.armed() ? SamplingCount::kCounted
+                                                                   : SamplingCount::kUncounted);
   A_Err result = table == nullptr ? PF_Err_BAD_CALLBACK_PARAM : fault.After(PF_Err_NONE);
   if (fault.error_now()) result = fault.code;
   if (!fault.null_result()) *suite = table;
@@ -91,7 +96,9 @@ A_Err ReleaseSuite(const char* name, A_long version) {
   if (state->suites.on()) state->suites.Released({name, version});
   const Injection fault =
       state->fault_points.HostCall("ReleaseSuite", WaysOf(FaultKind::kError));
-  A_Err result = SuiteTable(name, version) != nullptr ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+  A_Err result = SuiteTable(name, version, SamplingCount::kCounted) != nullptr
+                     ? PF_Err_NONE
+                     : PF_Err_BAD_CALLBACK_PARAM;
   if (fault.error_now()) result = fault.code;
   LogSuiteCall(*state, CallKind::kReleaseSuite, name, version, result);
   return result;

@@ -83,6 +83,9 @@ class FaultPoints {
     return armed_ ? Count(sampling_, "sample", kErrorWays, nullptr, 0) : Injection{};
   }
 
+  // Whether calls are counted at all: a fault is planned or calls are traced.
+  bool armed() const { return armed_; }
+
   // The host calls counted so far, in order (traced runs only), and the
   // number of sampling calls.
   std::vector<CountedCall> host_calls() const;

@@ -10,6 +10,7 @@
 
 #include "host/core/session/fixed_point.h"
 #include "host/core/session/session.h"
+#include "host/core/pixels/sampling_suites.h"
 
 namespace host {
 namespace {
@@ -415,6 +416,38 @@ TEST_F(HostCallTest, TheCountedCallFailsInThePlannedWay) {
     const auto* worlds = Acquire<PF_WorldSuite2>(call, kPFWorldSuite, 2);
     ASSERT_NE(worlds, nullptr);
     c.check(call, *worlds);
+  }
+}
+
+// The counting wrapper costs every sample; a call hands it out only when a
+// fault is planned (or calls are traced), and both tables sample alike.
+TEST_F(HostCallTest, SamplingIsCountedOnlyWhereFaultsAreArmed) {
+  session.SetRecording(false);  // recording traces, and so counts, every call
+  for (const bool armed : {false, true}) {
+    SCOPED_TRACE(armed ? "armed" : "not armed");
+    FaultPlan faults;
+    if (armed) faults.sampling_call = {1000, FaultKind::kError, PF_Err_OUT_OF_MEMORY};
+    session.SetFaults(faults);
+    HostCall call(session, 0);
+    const PF_InData& in = call.in_data();
+    const void* table = nullptr;
+    ASSERT_EQ(in.pica_basicP->AcquireSuite(kPFSampling8Suite, 1, &table), PF_Err_NONE);
+    const SamplingCount expected = armed ? SamplingCount::kCounted : SamplingCount::kUncounted;
+    EXPECT_EQ(table, &Sampling8SuiteTable(expected));
+    const auto* sampling = static_cast<const PF_Sampling8Suite1*>(table);
+    PF_SampPB params{};
+    params.src = call.input().world();
+    params.x_radius = params.y_radius = 3 << 16;
+    PF_Pixel8 pixel{};
+    PF_Pixel8 counted{};
+    ASSERT_EQ(sampling->area_sample(in.effect_ref, 5 << 16, 7 << 16, &params, &pixel),
+              PF_Err_NONE);
+    ASSERT_EQ(Sampling8SuiteTable().area_sample(in.effect_ref, 5 << 16, 7 << 16, &params,
+                                                &counted),
+              PF_Err_NONE);
+    EXPECT_EQ(std::memcmp(&pixel, &counted, sizeof pixel), 0);
+    EXPECT_EQ(call.audit().sampling_calls, armed ? 2 : 0);
+    EXPECT_EQ(in.pica_basicP->ReleaseSuite(kPFSampling8Suite, 1), PF_Err_NONE);
   }
 }
 
