@@ -1,11 +1,14 @@
 // Storage for large blocks: left uninitialised (the writer fills every
-// element) and, for a table read at scattered places, backed by huge pages
-// where the system allows, since a sampler reading a table of tens of
-// megabytes at random places otherwise spends much of its time on address
-// translation misses. Blocks read and written row by row (frame buffers)
-// take ordinary pages: on some virtual machines a huge page costs several
-// times as much to touch first as the ordinary pages it replaces, and a
-// streaming pass gains little from it.
+// element) and backed by huge pages where the system allows, for
+// - a table read at scattered places: a sampler reading a table of tens of
+//   megabytes at random places otherwise spends much of its time on
+//   address translation misses;
+// - frame buffers that a pool hands from frame to frame: their first touch
+//   faults in one page per 2 MiB instead of 512, and since the pool keeps
+//   them, the (on some virtual machines dearer) first touch of a huge page
+//   is paid once per render, not per frame. Measured on 30 and 150 frame
+//   renders: less system time and wall time than with ordinary pages.
+// A block used once and streamed through takes ordinary pages.
 #pragma once
 
 #include <cstddef>
@@ -14,8 +17,8 @@
 
 namespace host {
 
-// How a block is read: whether huge pages pay.
-enum class Access { kScattered, kStreamed };
+// How a block is used: whether huge pages pay.
+enum class Access { kScattered, kReused, kStreamed };
 
 namespace large_buffer_detail {
 struct Release {

@@ -24,7 +24,7 @@ LargeBuffer<std::byte> BufferPool::Take(std::size_t bytes) {
       blocks_.erase(blocks_.begin());
     }
   }
-  return LargeBuffer<std::byte>(bytes, Access::kStreamed);
+  return LargeBuffer<std::byte>(bytes, Access::kReused);
 }
 
 void BufferPool::Give(LargeBuffer<std::byte> block, std::size_t bytes) {
