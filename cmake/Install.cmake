@@ -6,6 +6,8 @@
 #                                   the image library's formats, loaded from
 #                                   the same folder when a file needs them
 #   share/orbulet/examples/         example scenes and their picture
+#   share/orbulet/slurm_array_job.sh
+#                                   a job template for Slurm arrays
 #   share/doc/orbulet/              README and LICENSE
 # and the .deb that CPack builds from the same rules (`cpack -G DEB` in the
 # build folder).
@@ -16,6 +18,7 @@ install(TARGETS orbulet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # follow a multiarch libdir.
 install(TARGETS vq_orbulet orbulet_image_library LIBRARY DESTINATION lib/orbulet)
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/orbulet/examples)
+install(PROGRAMS share/orbulet/slurm_array_job.sh DESTINATION ${CMAKE_INSTALL_DATADIR}/orbulet)
 install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/orbulet)
 
 set(CPACK_PACKAGE_NAME orbulet)

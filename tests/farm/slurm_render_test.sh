@@ -7,6 +7,7 @@
 #   back its requeue renders only the frames the failed run did not write;
 # - scancel reaches the renderer (exec), which leaves only whole files and no
 #   temporary ones;
+# - the installed job template renders the same files;
 # - no task log carries the thread library's warning about the task's CPUs;
 # - the cluster's daemons are gone after the stop.
 # The work folder's name holds spaces and shell characters, so the job
@@ -78,6 +79,19 @@ for file in local/f_*.png; do
 done
 [[ $(ls -A farm | grep -vc '^logs$') -eq 24 ]] || fail "farm folder: $(ls -A farm)"
 if grep -l "TBB Warning" farm/logs/*.log; then fail "the thread library warns in a task log"; fi
+
+# The installed job template, submitted as its comment says, renders the
+# same files.
+mkdir -p logs
+job=$(ORBULET=$orbulet sbatch --parsable --array=0-1 \
+  --export=ALL,ORBULET_SCENE=scene.json,ORBULET_FRAMES=4-9,ORBULET_CHUNK_SIZE=3,ORBULET_OUT=template/f_####.png \
+  "$here/../../share/orbulet/slurm_array_job.sh")
+slurm_wait_for_jobs 60
+slurm_wait_until 10 test "$(slurm_job_states "$job")" = $'0 COMPLETED 0:0\n1 COMPLETED 0:0' ||
+  fail "template task states: $(slurm_job_states "$job")"
+for frame in 4 5 6 7 8 9; do
+  cmp "local/f_000$frame.png" "template/f_000$frame.png" || fail "the template's frame $frame differs"
+done
 
 # Cancelled while rendering: slow frames, two tasks; scancel as soon as a
 # frame is in place.
