@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/session/pixel_convert.h"
 #include "host/image_io/fast_png.h"
 #include "host/image_io/image_library.h"
 #include "host/image_io/png_file.h"
@@ -162,6 +163,14 @@ void WriteBytes(const std::filesystem::path& path, const std::vector<unsigned ch
   }
 }
 
+// Names that differ only in case are one colour space to the library.
+bool SameColorspace(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
 const ImageFormat& RequireFormat(const std::filesystem::path& path, const char* what,
                                  std::string (*extensions)()) {
   const ImageFormat* format = FormatOfPath(path);
@@ -200,6 +209,11 @@ OwnedWorld ReadImageFile(const std::filesystem::path& path) {
   return world;
 }
 
+std::string FileColorspace(const FrameFileOptions& options) {
+  if (!options.convert_to.empty()) return options.convert_to;
+  return options.colorspace.empty() ? "sRGB" : options.colorspace;
+}
+
 std::vector<unsigned char> EncodeFrame(const OwnedWorld& frame, const ImageFormat& format,
                                        const FrameFileOptions& options, const std::string& name) {
   const Depth depth = frame.depth();
@@ -220,8 +234,11 @@ std::vector<unsigned char> EncodeFrame(const OwnedWorld& frame, const ImageForma
   if (options.half && !format.holds_half) {
     Refuse(name, std::string(format.name) + " files hold no half floats");
   }
+  if (depth != Depth::kFloat && format.type == ImageFileType::kExr) {
+    return EncodeFrame(ConvertDepth(frame, Depth::kFloat), format, options, name);
+  }
   if (depth != Depth::kFloat && (options.half || !options.convert_to.empty())) {
-    Refuse(name, "half floats and colour-space conversion are for float frames");
+    Refuse(name, "half floats and colour-space conversion are for float files");
   }
   const bool premultiply = options.alpha == AlphaMode::kPremultiplied;
   const auto spec_of = [&](FileValues stored) {
@@ -269,11 +286,11 @@ std::vector<unsigned char> EncodeFrame(const OwnedWorld& frame, const ImageForma
           },
           name);
     case Depth::kFloat: {
-      std::string tag = options.colorspace;
-      const std::string from = tag.empty() ? std::string("sRGB") : tag;
-      if (!options.convert_to.empty()) tag = options.convert_to;
+      const std::string from = options.colorspace.empty() ? "sRGB" : options.colorspace;
+      const std::string to = FileColorspace(options);
+      const bool convert = !SameColorspace(from, to);
       LibraryFileSpec spec = spec_of(options.half ? FileValues::kHalf : FileValues::kFloat);
-      spec.colorspace = tag;
+      spec.colorspace = to;
       return EncodeWithLibrary<float>(
           spec, FileValues::kFloat,
           [&](A_long first, A_long last, float* out) {
@@ -281,9 +298,8 @@ std::vector<unsigned char> EncodeFrame(const OwnedWorld& frame, const ImageForma
             // colour unscaled by alpha; premultiplied after it.
             InterleaveRows<PF_PixelFloat>(frame, first, last, ConvertFloat{false}, out);
             const std::size_t values = static_cast<std::size_t>(last - first) * frame.width() * 4;
-            if (!options.convert_to.empty()) {
-              TheImageLibrary().convert_colors(out, frame.width(), last - first, from,
-                                               options.convert_to, name);
+            if (convert) {
+              TheImageLibrary().convert_colors(out, frame.width(), last - first, from, to, name);
             }
             if (premultiply) {
               for (std::size_t i = 0; i < values; i += 4) {

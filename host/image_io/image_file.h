@@ -43,16 +43,23 @@ struct FrameFileOptions {
   AlphaMode alpha = AlphaMode::kStraight;
   std::string compression;  // empty: the format's default_compression
   bool half = false;        // float frames as 16-bit half (EXR)
-  // Float files only: the colour encoding their values are in, written as
-  // the file's colour-space tag ("sRGB" for the display-encoded values an
-  // 8-bit layer gives); empty leaves the library's default.
+  // Float files only (float frames, and every frame written to EXR): the
+  // colour encoding the frame's values are in ("sRGB" for the
+  // display-encoded values an 8-bit layer gives, "linear" for a float
+  // layer's); empty: sRGB.
   std::string colorspace;
   // Float files only: convert from `colorspace` into this colour space
-  // through OpenImageIO's colour management and tag the file with it.
+  // through OpenImageIO's colour management (empty: none). The file is
+  // tagged with what it holds.
   std::string convert_to;
 };
 
-// A frame encoded as the bytes of a file of `format`. Throws ImageFileError
+// The colour space a float file holds with these options.
+std::string FileColorspace(const FrameFileOptions& options);
+
+// A frame encoded as the bytes of a file of `format`; an 8- or 16-bit frame
+// goes into an EXR file as floats (b / 255, v / 32768), converted as a float
+// frame is. Throws ImageFileError
 // naming `name` when the format cannot hold the frame's depth, the alpha
 // mode, the compression or a colour space is refused, or encoding fails.
 std::vector<unsigned char> EncodeFrame(const OwnedWorld& frame, const ImageFormat& format,

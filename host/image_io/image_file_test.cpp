@@ -1,5 +1,7 @@
 #include "host/image_io/image_file.h"
 
+#include "host/core/session/pixel_convert.h"
+
 #include <OpenImageIO/imageio.h>
 #include <gtest/gtest.h>
 
@@ -109,7 +111,7 @@ TEST(ImageFile, RefusesAFrameItsFileTypeCannotHold) {
   const struct {
     Depth depth;
     const char* name;
-  } cases[] = {{Depth::kFloat, "float.png"}, {Depth::k8, "eight.exr"},
+  } cases[] = {{Depth::kFloat, "float.png"}, {Depth::k8, "eight.pfm"},
                {Depth::k16, "sixteen.pfm"}, {Depth::k8, "eight.jpg"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -183,7 +185,14 @@ TEST(ImageFile, EveryFormatHoldsItsDepthsInItsAlphaModes) {
         options.alpha = alpha;
         WriteFrameFile(path, frame, options);
         if (alpha == AlphaMode::kStraight) {
-          ExpectSamePixels(frame, ReadImageFile(path));
+          // EXR files hold floats whatever the frame's depth.
+          const bool as_float = format.type == ImageFileType::kExr && depth != Depth::kFloat;
+          const OwnedWorld read = ReadImageFile(path);
+          if (as_float) {
+            ExpectSamePixels(ConvertDepth(frame, Depth::kFloat), read);
+          } else {
+            ExpectSamePixels(frame, read);
+          }
         }
         OIIO::ImageSpec config;
         config.attribute("oiio:UnassociatedAlpha", 1);

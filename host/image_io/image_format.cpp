@@ -65,7 +65,8 @@ const std::vector<ImageFormat>& Rows() {
       {ImageFileType::kExr,
        "OpenEXR",
        {".exr"},
-       {Depth::kFloat},
+       // 8- and 16-bit frames too: EXR files always hold floats.
+       {Depth::k8, Depth::k16, Depth::kFloat},
        true,
        true,
        AlphaMode::kPremultiplied,

@@ -127,7 +127,7 @@ TEST(CliCommands, RefusedRendersWriteNothing) {
       {options([](RenderOptions& o) { o.frames = "5-"; }), "--frames"},
       {options([&](RenderOptions& o) { o.out = (dir / "out" / "f.png").string(); }),
        "holds no frame number"},
-      {options([&](RenderOptions& o) { o.out = (dir / "out" / "f_##.exr").string(); }),
+      {options([&](RenderOptions& o) { o.out = (dir / "out" / "f_##.pfm").string(); }),
        "is written as .png"},
       {options([&](RenderOptions& o) { o.dump_field = (dir / "out" / "d_#.png").string(); }),
        "--dump-field"},

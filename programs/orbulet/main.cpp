@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
   render->add_option("--out", render_options.out,
                      "Output file pattern: the frame number as a run of '#' (one digit each) "
                      "or as %04d, e.g. out/frame_####.png; .png or .tif for 8/16-bit, "
-                     ".tif or .exr for float")
+                     ".tif or .exr for float, .exr for any depth")
       ->required();
   render->add_option("--chunk-size", render_options.chunk_size,
                      "With --chunk: cut the frame list into chunks of this many frames")
@@ -144,8 +144,9 @@ int main(int argc, char** argv) {
                      "convention, PNG and TIFF straight, EXR premultiplied)")
       ->check(CLI::IsMember({"straight", "premultiplied"}));
   render->add_option("--colorspace", render_options.colorspace,
-                     "Float files: convert from the layer's encoding into this colour space "
-                     "(e.g. linear) and tag them with it");
+                     "Float files (float renders, any .exr): convert from the layer's encoding "
+                     "into this colour space and tag them with it (default: EXR linear, float "
+                     "TIFF the layer's encoding)");
   render->add_option("--compression", render_options.compression,
                      "PNG: fast (default) or a zlib level 0-9, rows unfiltered; EXR: none, rle, zip, zips "
                      "(default) or piz; TIFF: none, lzw, zip (default) or packbits");

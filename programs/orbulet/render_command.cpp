@@ -124,21 +124,25 @@ host::FrameFileOptions FileOptions(const RenderOptions& options, const ImageForm
     throw CommandError("--half: " + std::string(format.name) + " files hold no half floats");
   }
   file.half = options.half;
-  if (depth == Depth::kFloat) {
-    file.colorspace = scene.layer_colorspace;
-  }
+  // Float files: float renders, and every render written to EXR.
+  const bool float_file = depth == Depth::kFloat || format.type == host::ImageFileType::kExr;
+  file.colorspace = scene.layer_colorspace;
   if (options.colorspace) {
-    if (depth != Depth::kFloat) {
-      throw CommandError(
-          "--colorspace: only float renders (render.depth 32) are converted; "
-          "8- and 16-bit files keep the layer's encoding");
+    if (!float_file) {
+      throw CommandError("--colorspace: only float files (render.depth 32, or any .exr) are "
+                         "converted; 8- and 16-bit PNG and TIFF files keep the layer's encoding");
     }
+    file.convert_to = *options.colorspace;
+  } else if (format.type == host::ImageFileType::kExr) {
+    // Compositing applications take EXR files as scene-linear light.
+    file.convert_to = "linear";
+  }
+  if (float_file) {
     try {
-      host::CheckColorConversion(file.colorspace, *options.colorspace);
+      host::CheckColorConversion(file.colorspace, host::FileColorspace(file));
     } catch (const host::ImageFileError& error) {
       throw CommandError(std::string("--colorspace: ") + error.what());
     }
-    file.convert_to = *options.colorspace;
   }
   return file;
 }

@@ -119,17 +119,22 @@ TEST(RenderCommand, FilesAreTheSameWhateverTheJobsAndTheOrder) {
   }
 }
 
-// EXR frames are premultiplied by default (EXR's convention), tagged with
-// the layer's encoding, and compositing them as premultiplied gives what
-// --over gives.
+// EXR frames are premultiplied by default (EXR's convention), and, kept in
+// the layer's encoding, compositing them as premultiplied gives what --over
+// gives (which composites in that encoding).
 TEST(RenderCommand, ExrFramesArePremultipliedTaggedAndCompositeLikeOver) {
   const fs::path dir = host::testing::ScratchDir();
   const fs::path scene = WriteScene(dir, Scene(R"({"color": "#D04020"})", 32));
-  ASSERT_EQ(Render(Options(scene, "30", dir / "default_#.exr")).status, 0);
-  RenderOptions straight = Options(scene, "30", dir / "straight_#.exr");
+  const auto srgb = [&](const char* name) {
+    RenderOptions options = Options(scene, "30", dir / name);
+    options.colorspace = "sRGB";
+    return options;
+  };
+  ASSERT_EQ(Render(srgb("default_#.exr")).status, 0);
+  RenderOptions straight = srgb("straight_#.exr");
   straight.alpha = "straight";
   ASSERT_EQ(Render(straight).status, 0);
-  RenderOptions over = Options(scene, "30", dir / "over_#.exr");
+  RenderOptions over = srgb("over_#.exr");
   over.over = "#336699";
   ASSERT_EQ(Render(over).status, 0);
 
@@ -161,24 +166,69 @@ TEST(RenderCommand, ExrFramesArePremultipliedTaggedAndCompositeLikeOver) {
   }
 }
 
-TEST(RenderCommand, FloatFilesConvertToLinearWhenAsked) {
+// EXR files hold scene-linear light unless --colorspace says otherwise,
+// whatever the render's depth: converted from the layer's encoding on
+// straight values. Float TIFF files keep the encoding unless asked, and every
+// float file is tagged with what it holds.
+TEST(RenderCommand, ExrFilesAreLinearByDefaultAndFloatFilesTaggedWithWhatTheyHold) {
   const fs::path dir = host::testing::ScratchDir();
   const fs::path scene = WriteScene(dir, Scene(R"({"color": "#D04020"})", 32));
-  RenderOptions straight = Options(scene, "30", dir / "srgb_#.exr");
-  straight.alpha = "straight";
-  ASSERT_EQ(Render(straight).status, 0);
-  RenderOptions linear = straight;
-  linear.out = (dir / "linear_#.exr").string();
-  linear.colorspace = "linear";
-  ASSERT_EQ(Render(linear).status, 0);
-  auto input = OIIO::ImageInput::open((dir / "linear_30.exr").string());
-  ASSERT_TRUE(input);
-  EXPECT_EQ(input->spec().get_string_attribute("colorspace"), "linear");
-  const std::vector<float> encoded = ReadFloats(dir / "srgb_30.exr", true);
-  const std::vector<float> converted = ReadFloats(dir / "linear_30.exr", true);
+  const fs::path scene8 = WriteScene(dir, Scene(R"({"color": "#D04020"})", 8), "eight.json");
+  const auto render = [&](const fs::path& which, const char* name,
+                          std::optional<std::string> colorspace) {
+    RenderOptions options = Options(which, "30", dir / name);
+    options.alpha = "straight";
+    options.colorspace = colorspace;
+    EXPECT_EQ(Render(options).status, 0) << name;
+    return dir / (std::string(name).substr(0, std::string(name).find('#')) + "30" +
+                  fs::path(name).extension().string());
+  };
+  const fs::path encoded_exr = render(scene, "srgb_#.exr", "sRGB");
+  const fs::path linear_exr = render(scene, "linear_#.exr", std::nullopt);
+  const fs::path asked_exr = render(scene, "asked_#.exr", "linear");
+  const fs::path encoded_tif = render(scene, "srgb_#.tif", std::nullopt);
+  const fs::path linear_tif = render(scene, "linear_#.tif", "linear");
+  const fs::path eight_png = render(scene8, "eight_#.png", std::nullopt);
+  const fs::path eight_exr = render(scene8, "eight_#.exr", std::nullopt);
+  const struct {
+    fs::path file;
+    const char* attribute;
+    std::string value;
+  } tags[] = {
+      {encoded_exr, "colorspace", "sRGB"},   {linear_exr, "colorspace", "linear"},
+      {linear_exr, "oiio:ColorSpace", "Linear"}, {eight_exr, "colorspace", "linear"},
+      {encoded_tif, "oiio:ColorSpace", "sRGB"},
+  };
+  for (const auto& tag : tags) {
+    auto input = OIIO::ImageInput::open(tag.file.string());
+    ASSERT_TRUE(input) << tag.file << ": " << OIIO::geterror();
+    EXPECT_EQ(input->spec().get_string_attribute(tag.attribute), tag.value) << tag.file;
+  }
+  auto linear_tif_input = OIIO::ImageInput::open(linear_tif.string());
+  ASSERT_TRUE(linear_tif_input) << OIIO::geterror();
+  EXPECT_EQ(linear_tif_input->spec().get_int_attribute("Exif:ColorSpace"), 0xFFFF);
+  EXPECT_EQ(Contents(linear_exr), Contents(asked_exr));
+  EXPECT_EQ(ReadFloats(encoded_tif, true), ReadFloats(encoded_exr, true));
+  EXPECT_EQ(ReadFloats(linear_tif, true), ReadFloats(linear_exr, true));
+
   const auto to_linear = [](float v) {
     return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
   };
+  // An 8-bit frame in EXR: b / 255, then linear.
+  const host::OwnedWorld png = host::ReadImageFile(eight_png);
+  const std::vector<float> eight = ReadFloats(eight_exr, true);
+  ASSERT_EQ(eight.size(), static_cast<std::size_t>(png.width() * png.height() * 4));
+  for (std::size_t i = 0; i < eight.size(); i += 4) {
+    const PF_Pixel8 p = png.Pixel8(static_cast<A_long>(i / 4) % png.width(),
+                                   static_cast<A_long>(i / 4) / png.width());
+    ASSERT_NEAR(eight[i], to_linear(p.red / 255.0f), 1e-4) << i;
+    ASSERT_NEAR(eight[i + 1], to_linear(p.green / 255.0f), 1e-4) << i;
+    ASSERT_NEAR(eight[i + 2], to_linear(p.blue / 255.0f), 1e-4) << i;
+    ASSERT_EQ(eight[i + 3], p.alpha / 255.0f) << i;
+  }
+
+  const std::vector<float> encoded = ReadFloats(encoded_exr, true);
+  const std::vector<float> converted = ReadFloats(linear_exr, true);
   for (std::size_t i = 0; i < encoded.size(); i += 4) {
     if (encoded[i + 3] == 0.0f || encoded[i] <= 0.0f || encoded[i] >= 1.0f) continue;
     ASSERT_NEAR(converted[i], to_linear(encoded[i]), 1e-4) << i;
@@ -209,12 +259,12 @@ TEST(RenderCommand, RefusesWhatCannotBeWrittenBeforeRendering) {
        "the last frame at this rate is 2145338"},
       {with([](RenderOptions& o) { o.alpha = "premultiplied"; }), "straight alpha only"},
       {with([](RenderOptions& o) { o.compression = "piz"; }), "a zlib level 0 to 9"},
-      {with([](RenderOptions& o) { o.colorspace = "linear"; }), "only float renders"},
+      {with([](RenderOptions& o) { o.colorspace = "linear"; }), "only float files"},
       {with([](RenderOptions& o) { o.over = "blue"; }), "#RRGGBB"},
-      {with([&](RenderOptions& o) { o.contact_sheet = (dir / "out" / "s.exr").string(); }),
-       "written as .png, .tif or .tiff"},
+      {with([&](RenderOptions& o) { o.contact_sheet = (dir / "out" / "s.pfm").string(); }),
+       "written as .png, .tif, .tiff or .exr"},
       {with([&](RenderOptions& o) { o.out = (dir / "out" / "f_#.jpg").string(); }),
-       "is written as .png, .tif or .tiff"},
+       "is written as .png, .tif, .tiff or .exr"},
   };
   for (const auto& c : cases) {
     try {

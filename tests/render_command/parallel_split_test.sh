@@ -36,10 +36,13 @@ for file in "$work"/both/f_*.exr; do
 done
 [[ $(ls -A "$work/both" | wc -l) -eq 24 ]] || { echo "FAIL: both: $(ls -A "$work/both")" >&2; exit 1; }
 
-# The default EXR is premultiplied: compositing it onto a colour with
-# oiiotool matches the command's own --over within one 8-bit code value.
-"$orbulet" render "$scene" --frames 30 --out "$work/over/f_####.exr" --over '#336699' --quiet
-oiiotool "$work/single/f_0030.exr" --pattern constant:color=0.2,0.4,0.6,1 96x64 4 --over \
+# The default EXR is premultiplied: kept in the layer's encoding (where
+# --over composites), compositing it onto a colour with oiiotool matches the
+# command's own --over within one 8-bit code value.
+"$orbulet" render "$scene" --frames 30 --out "$work/encoded/f_####.exr" --colorspace sRGB --quiet
+"$orbulet" render "$scene" --frames 30 --out "$work/over/f_####.exr" --over '#336699' \
+  --colorspace sRGB --quiet
+oiiotool "$work/encoded/f_0030.exr" --pattern constant:color=0.2,0.4,0.6,1 96x64 4 --over \
   -o "$work/oiio_over.exr"
 idiff -fail 0.00393 -warn 0.00393 "$work/oiio_over.exr" "$work/over/f_0030.exr"
 echo "parallel split test passed: $count files identical"

@@ -6,8 +6,16 @@
 #include <OpenImageIO/imagebufalgo.h>
 #include <OpenImageIO/imageio.h>
 
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "host/image_io/image_file_error.h"
 #include "host/image_io/image_library.h"
@@ -101,6 +109,13 @@ void SetCompression(OIIO::ImageSpec& spec, ImageFileType type, const std::string
   }
 }
 
+bool IsLinear(std::string_view colorspace) {
+  constexpr std::string_view kLinear = "linear";
+  return colorspace.size() == kLinear.size() &&
+         std::equal(colorspace.begin(), colorspace.end(), kLinear.begin(),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
 OIIO::ImageSpec SpecOf(const LibraryFileSpec& file) {
   OIIO::ImageSpec spec(static_cast<int>(file.width), static_cast<int>(file.height),
                        file.channels, TypeOf(file.stored));
@@ -111,34 +126,101 @@ OIIO::ImageSpec SpecOf(const LibraryFileSpec& file) {
   }
   SetCompression(spec, file.type, file.compression);
   if (!file.colorspace.empty()) {
-    spec.attribute("oiio:ColorSpace", file.colorspace);
-    // OpenEXR headers have no colour-space field of their own and the
-    // library writes none of its "oiio:" names into them, so the tag goes
-    // in as a plain "colorspace" string, as compositing applications write it.
-    if (file.type == ImageFileType::kExr) spec.attribute("colorspace", file.colorspace);
+    spec.attribute("oiio:ColorSpace", IsLinear(file.colorspace) ? "Linear" : file.colorspace);
+    // TIFF files name their colour space in an EXIF block, which knows sRGB
+    // (the library writes that for "sRGB" and reads the name back from it)
+    // and otherwise "uncalibrated": anything else says so, rather than
+    // leaving a reader to assume sRGB.
+    if (file.type == ImageFileType::kTiff && file.colorspace != "sRGB") {
+      spec.attribute("Exif:ColorSpace", 0xFFFF);
+    }
+    if (file.type == ImageFileType::kExr) {
+      // OpenEXR headers have no colour-space name of their own and the
+      // library writes none of its "oiio:" names into them, so the name goes
+      // in as a plain "colorspace" string, as compositing applications write
+      // it, beside the primaries and white point that OpenEXR readers use:
+      // those of sRGB and Rec. 709, which every colour space here shares.
+      spec.attribute("colorspace", file.colorspace);
+      static constexpr float kRec709Chromaticities[8] = {0.64f, 0.33f, 0.30f,   0.60f,
+                                                         0.15f, 0.06f, 0.3127f, 0.3290f};
+      spec.attribute("chromaticities", OIIO::TypeDesc(OIIO::TypeDesc::FLOAT, 8),
+                     kRec709Chromaticities);
+    }
   }
   return spec;
 }
+
+// An anonymous file in memory, reachable by a path for a writer that needs
+// a real file.
+class MemoryFile {
+ public:
+  explicit MemoryFile(const std::string& name) : fd_(memfd_create("orbulet-file", MFD_CLOEXEC)) {
+    if (fd_ < 0) Refuse(name, std::string("no memory file: ") + std::strerror(errno));
+  }
+  ~MemoryFile() { ::close(fd_); }
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+
+  std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
+  std::vector<unsigned char> Contents(const std::string& name) const {
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0) Refuse(name, std::strerror(errno));
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(status.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t got = ::pread(fd_, bytes.data() + done, bytes.size() - done,
+                                  static_cast<off_t>(done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) Refuse(name, std::string("cannot read the memory file back: ") +
+                                     std::strerror(errno));
+      done += static_cast<std::size_t>(got);
+    }
+    return bytes;
+  }
+
+ private:
+  int fd_;
+};
 
 // Rows go to the encoder a block at a time: small enough that no
 // frame-sized file buffer is made, large enough for OpenEXR to compress a
 // block's chunks on its threads.
 constexpr long long kBlockRows = 64;
 
+void WriteRows(OIIO::ImageOutput& output, const LibraryFileSpec& file, const OIIO::ImageSpec& spec,
+               FileValues handed, const LibraryRowFill& fill, const std::string& name);
+
 std::vector<unsigned char> Encode(const LibraryFileSpec& file, FileValues handed,
                                   const LibraryRowFill& fill, const std::string& name) {
   const OIIO::ImageSpec spec = SpecOf(file);
-  const OIIO::TypeDesc data_format = TypeOf(handed);
+  auto output = OIIO::ImageOutput::create(file.library_name);
+  if (!output) Refuse(name, OIIO::geterror());
+  if (file.type == ImageFileType::kTiff) {
+    // Given an IOProxy, the library's TIFF writer loses the image's
+    // directory whenever it also writes an EXIF block (every file tagged
+    // sRGB): the header then points at the EXIF block and no reader opens
+    // the file. So TIFF files go through a real file, kept in memory.
+    const MemoryFile memory(name);
+    if (!output->open(memory.path(), spec)) Refuse(name, output->geterror());
+    WriteRows(*output, file, spec, handed, fill, name);
+    return memory.Contents(name);
+  }
   std::vector<unsigned char> bytes;
   // Room for the raw pixels up front: the buffer never moves while it grows,
   // and the pages a smaller file leaves unused are never touched.
   bytes.reserve(spec.image_bytes() + 65536);
   OIIO::Filesystem::IOVecOutput proxy(bytes);
-  auto output = OIIO::ImageOutput::create(file.library_name);
-  if (!output) Refuse(name, OIIO::geterror());
   if (!output->set_ioproxy(&proxy) || !output->open(name, spec)) {
     Refuse(name, output->geterror());
   }
+  WriteRows(*output, file, spec, handed, fill, name);
+  return bytes;
+}
+
+void WriteRows(OIIO::ImageOutput& output, const LibraryFileSpec& file, const OIIO::ImageSpec& spec,
+               FileValues handed, const LibraryRowFill& fill, const std::string& name) {
+  const OIIO::TypeDesc data_format = TypeOf(handed);
   const std::size_t row_bytes =
       static_cast<std::size_t>(spec.width) * spec.nchannels * data_format.size();
   std::vector<unsigned char> block(row_bytes *
@@ -146,13 +228,12 @@ std::vector<unsigned char> Encode(const LibraryFileSpec& file, FileValues handed
   for (long long first = 0; first < file.height; first += kBlockRows) {
     const long long last = std::min(first + kBlockRows, file.height);
     fill(first, last, block.data());
-    if (!output->write_scanlines(static_cast<int>(first), static_cast<int>(last), 0, data_format,
-                                 block.data())) {
-      Refuse(name, output->geterror());
+    if (!output.write_scanlines(static_cast<int>(first), static_cast<int>(last), 0, data_format,
+                                block.data())) {
+      Refuse(name, output.geterror());
     }
   }
-  if (!output->close()) Refuse(name, output->geterror());
-  return bytes;
+  if (!output.close()) Refuse(name, output.geterror());
 }
 
 void ConvertColors(float* pixels, long long width, long long height, const std::string& from,
