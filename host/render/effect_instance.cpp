@@ -1,5 +1,6 @@
 #include "host/render/effect_instance.h"
 
+#include "host/core/pixels/parallel_for.h"
 #include "host/core/session/module_loader.h"
 
 namespace host {
@@ -21,6 +22,9 @@ EffectInstance::EffectInstance(PF_EntryFunc entry, const std::string& name)
 }
 
 void EffectInstance::SetUp(const std::string& name) {
+  // Set-up and the parameter commands iterate no pixels: no thread pool is
+  // started for them (a render gives the session its runner).
+  session_->SetParallelFor(MakeParallelFor(1));
   const CommandResult global = session_->GlobalSetup();
   if (global.error != PF_Err_NONE) {
     throw RenderError("module " + name + " failed global set-up with error " +

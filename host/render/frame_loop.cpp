@@ -5,10 +5,13 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <new>
+#include <string>
 #include <thread>
 
 #include "host/core/session/pixel_convert.h"
 #include "host/render/effect_instance.h"
+#include "host/render/render_error.h"
 
 namespace host {
 namespace {
@@ -37,20 +40,23 @@ class NoObserver final : public FrameObserver {
 class Pipeline {
  public:
   Pipeline(const RenderPlan& plan, FrameObserver* observer)
-      : plan_(plan), display_(observer != nullptr ? *observer : no_observer_) {}
+      : plan_(plan),
+        display_(observer != nullptr ? *observer : no_observer_),
+        done_(plan.frames.size(), false) {}
 
   RenderOutcome Run() {
     const Clock::time_point start = Clock::now();
     try {
       Prepare();
-      std::vector<std::thread> workers;
-      for (int slot = 0; slot < plan_.jobs; ++slot) {
-        workers.emplace_back([this, slot] { Work(slot); });
-      }
-      for (std::thread& worker : workers) worker.join();
+      StartAndJoinWorkers();
       FinishSinks();
+    } catch (const std::bad_alloc&) {
+      FailShort("out of memory (" + MemoryAdvice() + ")");
     } catch (const std::exception& error) {
       Fail(error.what(), std::current_exception());
+    }
+    for (std::size_t index = 0; index < plan_.frames.size(); ++index) {
+      if (!done_[index]) outcome_.unwritten.push_back(plan_.frames[index]);
     }
     if (!sinks_finished_) AbandonSinks();
     for (const std::shared_ptr<FrameSink>& sink : plan_.sinks) sink->Close();
@@ -91,6 +97,35 @@ class Pipeline {
     for (const std::shared_ptr<FrameSink>& sink : plan_.sinks) sink->Start(shape);
   }
 
+  // The workers that start render; one that cannot start (the process's
+  // thread or memory limit) ends the render with the reason, after those
+  // already started have stopped.
+  void StartAndJoinWorkers() {
+    std::vector<std::thread> workers;
+    workers.reserve(static_cast<std::size_t>(plan_.jobs));
+    for (int slot = 0; slot < plan_.jobs; ++slot) {
+      try {
+        workers.emplace_back([this, slot] { Work(slot); });
+      } catch (const std::exception& error) {
+        FailShort("could not start the thread of job " + std::to_string(slot + 1) + " of " +
+                  std::to_string(plan_.jobs) + " (" + error.what() +
+                  "): the process may run no more threads (ulimit -u, a container's process "
+                  "limit, or its memory); use fewer jobs");
+        break;
+      }
+    }
+    for (std::thread& worker : workers) worker.join();
+  }
+
+  static std::string MemoryAdvice() {
+    return "use fewer jobs, a smaller layer or render.downsample, or raise the memory limit";
+  }
+
+  // A resource ran short (memory, threads): worth another try.
+  void FailShort(const std::string& message) {
+    Fail(message, std::make_exception_ptr(RenderError(message, RenderError::Cause::kResources)));
+  }
+
   std::unique_ptr<EffectInstance> Open() const {
     auto instance = std::make_unique<EffectInstance>(plan_.module_path);
     instance->ApplyScene(*plan_.scene);
@@ -127,6 +162,9 @@ class Pipeline {
         RenderOne(slot, index, instance);
         display_.SlotIdle(slot);
       }
+    } catch (const std::bad_alloc&) {
+      display_.SlotIdle(slot);
+      FailShort("out of memory while rendering (" + MemoryAdvice() + ")");
     } catch (const std::exception& error) {
       display_.SlotIdle(slot);
       Fail(error.what(), std::current_exception());
@@ -148,6 +186,10 @@ class Pipeline {
     const Clock::time_point rendered = Clock::now();
     if (result.error == PF_Interrupt_CANCEL && Stopping()) {
       return;  // ended through the module's cancel path: no output
+    }
+    if (result.error == PF_Err_OUT_OF_MEMORY) {
+      FailShort("frame " + std::to_string(frame) + ": out of memory (" + MemoryAdvice() + ")");
+      return;
     }
     CheckFrame(result, frame);  // the worker fails the render with it
 
@@ -172,6 +214,7 @@ class Pipeline {
                   timing.render_ms, timing.write_ms);
     {
       std::lock_guard lock(outcome_mutex_);
+      done_[index] = true;
       ++outcome_.written;
       outcome_.timing.Add(timing);
     }
@@ -199,6 +242,7 @@ class Pipeline {
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> stop_{false};
   std::mutex outcome_mutex_;
+  std::vector<bool> done_;  // by index of plan_.frames; guarded by outcome_mutex_
   RenderOutcome outcome_;
 };
 

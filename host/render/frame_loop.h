@@ -70,6 +70,7 @@ struct RenderPlan {
 
 struct RenderOutcome {
   int written = 0;       // frames every sink took
+  std::vector<int> unwritten;  // the others, in the plan's order
   bool stopped = false;  // stop_requested ended the render
   std::string failure;   // the first failure, empty when none
   // That failure as thrown (RenderError for the module's own), for callers

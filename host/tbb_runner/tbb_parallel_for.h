@@ -12,7 +12,7 @@
 namespace host {
 
 // tbb::parallel_for inside a task arena limited to `threads` (0 or less: one
-// per hardware thread); one thread runs the rows inline.
+// per core this process may use); one thread runs the rows inline.
 std::unique_ptr<ParallelFor> MakeTbbParallelFor(int threads);
 
 }  // namespace host

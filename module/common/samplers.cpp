@@ -36,24 +36,31 @@ bool HasFloatColors(const PF_SpecVersion& version) {
 
 // The full-precision colour through the colour suite, on hosts that have it.
 // The record stays checked out while the suite reads it and is checked in on
-// every way out, also when the suite cannot be acquired. False, with nothing
-// checked out, on older hosts, and false when the suite call fails: the
-// caller then falls back to the 8-bit colour.
+// every way out once the checkout has returned, also when the suite cannot be
+// acquired; a checkout that throws handed nothing out, so nothing is checked
+// in, as with the other samplers. False, with nothing checked out, on older
+// hosts, and false when the suite call fails: the caller then falls back to
+// the 8-bit colour.
 bool ReadFloatColor(EffectCall& call, ParamIndex index, A_long time,
                     A_long time_step, A_u_long time_scale,
                     PF_PixelFloat& color) {
   const PF_InData* in_data = call.in_data;
   if (!HasFloatColors(in_data->version)) return false;
-  struct CheckedOut {
-    const PF_InData* in_data;
-    PF_ParamDef record{};
-    ~CheckedOut() { in_data->inter.checkin_param(in_data->effect_ref, &record); }
-  } param{in_data};
+  PF_ParamDef record{};
   in_data->inter.checkout_param(in_data->effect_ref, index, time, time_step,
-                                time_scale, &param.record);
-  const PF_ColorParamSuite1& suite = call.suites.ColorParam();
-  return suite.PF_GetFloatingPointColorFromColorDef(
-             in_data->effect_ref, &param.record, &color) == PF_Err_NONE;
+                                time_scale, &record);
+  PF_Err read = PF_Err_NONE;
+  try {
+    const PF_ColorParamSuite1& suite = call.suites.ColorParam();
+    read = suite.PF_GetFloatingPointColorFromColorDef(in_data->effect_ref, &record, &color);
+  } catch (...) {
+    // A check-in that throws here replaces the exception rather than ending
+    // the process, as a throw from a destructor would.
+    in_data->inter.checkin_param(in_data->effect_ref, &record);
+    throw;
+  }
+  in_data->inter.checkin_param(in_data->effect_ref, &record);
+  return read == PF_Err_NONE;
 }
 
 A_u_short FloatToChannel16(float v) {

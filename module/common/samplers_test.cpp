@@ -188,6 +188,42 @@ TEST(SamplersTest, MissingColourSuiteOnANewHostRaisesWithoutFallBack) {
   EXPECT_EQ(host.checkins, 1);
 }
 
+// A checkout that throws handed no record out: no sampler checks one in,
+// and the host's exception reaches the caller unchanged.
+TEST(SamplersTest, ACheckoutThatThrowsIsNeverCheckedIn) {
+  struct HostFailure {};
+  struct Case {
+    const char* sampler;
+    ParamIndex index;
+    void (*sample)(EffectCall&, ParamIndex);
+  };
+  const Case cases[] = {
+      {"fixed", PARAM_VELOCITY,
+       [](EffectCall& c, ParamIndex i) { SampleFixed(c.in_data, i, 0, 1, 30); }},
+      {"point", PARAM_PRODUCER,
+       [](EffectCall& c, ParamIndex i) { SamplePoint(c.in_data, i, 0, 1, 30); }},
+      {"int", PARAM_ANIMATION,
+       [](EffectCall& c, ParamIndex i) { SampleInt(c.in_data, i, 0, 1, 30); }},
+      {"angle", PARAM_DIRECTION,
+       [](EffectCall& c, ParamIndex i) { SampleAngle(c.in_data, i, 0, 1, 30); }},
+      {"colour 8", PARAM_LIGHT_COLOR,
+       [](EffectCall& c, ParamIndex i) { SampleColor8(c.in_data, i, 0, 1, 30); }},
+      {"colour float", PARAM_LIGHT_COLOR,
+       [](EffectCall& c, ParamIndex i) { SampleColorFloat(c, i, 0, 1, 30); }},
+      {"colour 16", PARAM_LIGHT_COLOR,
+       [](EffectCall& c, ParamIndex i) { SampleColor16(c, i, 0, 1, 30); }},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    host.checkout_throw = [] { throw HostFailure{}; };
+    EffectCall call(&host.in_data, &host.out_data, host.param_list(), nullptr);
+    EXPECT_THROW(c.sample(call, c.index), HostFailure) << c.sampler;
+    EXPECT_EQ(host.checkouts.size(), 1u) << c.sampler;
+    EXPECT_EQ(host.checkins, 0) << c.sampler;
+    EXPECT_EQ(host.float_color_calls, 0) << c.sampler;
+  }
+}
+
 TEST(SamplersTest, ColourSuiteIsAcquiredOnceForManySamplesAndReleasedOnce) {
   FakeHost host;
   {

@@ -44,6 +44,7 @@ struct FakeHostCallbacks {
                               A_long step, A_u_long scale, PF_ParamDef* def) {
     FakeHost& host = Of(ref);
     host.checkouts.push_back({index, time, step, scale});
+    if (host.checkout_throw != nullptr) host.checkout_throw();
     if (host.checkout_result != PF_Err_NONE) {
       std::memset(def, 0, sizeof *def);
       return host.checkout_result;

@@ -67,6 +67,9 @@ class FakeHost {
   // ---- answers ----
   std::set<SuiteKey> refused_suites;
   PF_Err checkout_result = PF_Err_NONE;  // the record is left cleared when non-zero
+  // Thrown from checkout_param, after it is recorded and before the record
+  // is filled, when set (a host failing inside the call).
+  void (*checkout_throw)() = nullptr;
   int fail_add_param_at = 0;             // 1-based; 0 never
   PF_Err add_param_error = PF_Err_INTERNAL_STRUCT_DAMAGED;
   PF_Err float_color_result = PF_Err_NONE;

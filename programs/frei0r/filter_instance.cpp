@@ -46,6 +46,9 @@ FilterInstance::FilterInstance(std::shared_ptr<const PluginCatalog> catalog, uns
       session_(std::make_unique<host::Session>(catalog_->module)),
       slices_(static_cast<std::uintptr_t>(width_) * static_cast<std::uintptr_t>(height_) * 4),
       texts_(catalog_->controls.size()) {
+  // Before the first command, which would otherwise start a default pool of
+  // its own for the session.
+  session_->SetParallelFor(catalog_->rows);
   if (const PF_Err error = session_->GlobalSetup().error; error != PF_Err_NONE) {
     throw std::runtime_error("the module failed global set-up with error " +
                              std::to_string(error));
@@ -55,7 +58,6 @@ FilterInstance::FilterInstance(std::shared_ptr<const PluginCatalog> catalog, uns
                              std::to_string(error));
   }
   session_->SetComposition(&composition_, 0);
-  session_->SetParallelFor(catalog_->rows);
 }
 
 const Control* FilterInstance::ControlAt(int index) const {
@@ -265,12 +267,48 @@ const CallingHost& FilterInstance::Caller(const void* code_address) {
 }
 
 void FilterInstance::Update(double time, const std::uint32_t* input, std::uint32_t* output,
-                            const CallingHost& host) {
+                            const CallingHost& host) noexcept {
   if (output == nullptr) {
     return;
   }
+  A_long stride = width_;
+  try {
+    RenderOrPassThrough(time, input, output, host, stride);
+  } catch (const std::exception& error) {
+    // Whatever failed (memory above all, for a message too), the host gets a
+    // whole frame, never its own buffer's old contents.
+    if (input == nullptr) {
+      for (A_long y = 0; y < height_; ++y) {
+        std::memset(output + static_cast<std::size_t>(y) * stride, 0,
+                    static_cast<std::size_t>(width_) * 4);
+      }
+    } else {
+      PassThrough(input, output, stride);
+    }
+    ReportFailureOnce(error.what());
+  }
+}
+
+void FilterInstance::ReportFailureOnce(const char* what) noexcept {
+  if (failure_reported_.exchange(true)) {
+    return;
+  }
+  try {
+    report_(std::string("a frame could not be rendered (") + what +
+            "); passing the input through. Said once: later frames that fail pass through "
+            "silently");
+  } catch (...) {
+    std::fputs("orbulet frei0r filter: a frame could not be rendered; passing the input "
+               "through\n",
+               stderr);
+  }
+}
+
+void FilterInstance::RenderOrPassThrough(double time, const std::uint32_t* input,
+                                         std::uint32_t* output, const CallingHost& host,
+                                         A_long& stride) {
   const RowLayout layout = RowLayoutOf(host, width_);
-  const A_long stride = layout.stride.value_or(width_);
+  stride = layout.stride.value_or(width_);
   const SliceWatch::Update update = slices_.Begin(time, input, output);
   if (update.Sliced()) {
     ReportSliced();

@@ -13,6 +13,7 @@
 // bad value (MLT sets every control on every frame).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -59,9 +60,10 @@ class FilterInstance {
   // fails to render, a row layout the filter cannot know or a missing input
   // passes the input through unchanged (and says so once). Frames a host
   // sends without a time (NaN, or its "no timestamp" value) are counted from
-  // the first instead.
+  // the first instead. Anything else that fails (memory, a thread) passes
+  // the input through too, said the first time.
   void Update(double time, const std::uint32_t* input, std::uint32_t* output,
-              const CallingHost& host);
+              const CallingHost& host) noexcept;
 
   // The host that calls the instance: identified from `code_address` (a
   // return address into the caller) on the first call and kept.
@@ -77,6 +79,10 @@ class FilterInstance {
   void Warn(int key, const std::string& message);
   void Accepted(int key);
   A_long TimeOf(double time, TimeUnit unit, double offset, const host::FrameRate& rate);
+  // `stride` is set as soon as the rows' layout is known.
+  void RenderOrPassThrough(double time, const std::uint32_t* input, std::uint32_t* output,
+                           const CallingHost& host, A_long& stride);
+  void ReportFailureOnce(const char* what) noexcept;
   void PassThrough(const std::uint32_t* input, std::uint32_t* output, A_long stride) const;
   void ReportSliced();
 
@@ -95,6 +101,7 @@ class FilterInstance {
   std::vector<std::string> texts_;  // strings handed out, per control
   std::map<int, std::string> said_;
   bool sliced_reported_ = false;
+  std::atomic<bool> failure_reported_{false};
   long long counted_frames_ = 0;  // frames rendered without a host time
 
   std::once_flag caller_once_;

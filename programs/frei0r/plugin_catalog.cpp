@@ -4,7 +4,7 @@
 #include <string>
 
 #include "host/core/session/session.h"
-#include "programs/frei0r/usable_cores.h"
+#include "host/core/pixels/usable_cores.h"
 
 namespace orbulet_frei0r {
 
@@ -21,7 +21,7 @@ std::shared_ptr<const PluginCatalog> LoadCatalog(const std::filesystem::path& mo
                              " failed parameter set-up with error " + std::to_string(error));
   }
   catalog->controls = BuildControls(session.params().definitions());
-  catalog->rows = host::MakeParallelFor(UsableCores());
+  catalog->rows = host::MakeParallelFor(host::UsableCores());
   return catalog;
 }
 

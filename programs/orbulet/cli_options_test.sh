@@ -58,7 +58,7 @@ expect 3 "the input sequence has no" \
 [[ -f $work/s_0.png ]] || fail "the sequence's frame 0 was not written before frame 1 failed"
 expect 4 "effect module not found: 'absent.so'" "$orbulet" about --module absent.so
 expect 4 "$work/a_file" "$orbulet" render "$demo" --frames 0 --out "$work/a_file/a_#.png"
-expect 0 "hardware threads; using " \
+expect 0 "this process may use " \
   "$orbulet" render "$examples/demo.json" --frames 0 --out "$work/b_#.png" --threads 1024
 [[ -f $work/b_0.png ]] || fail "no frame written with --threads capped"
 

@@ -13,7 +13,7 @@
 #include "programs/orbulet/interrupt_signals.h"
 #include "programs/orbulet/program_on_path.h"
 #include "programs/orbulet/progress_display.h"
-#include "programs/orbulet/usable_cores.h"
+#include "host/core/pixels/usable_cores.h"
 
 namespace cli {
 
@@ -43,7 +43,7 @@ int RunDemo(const std::string& module_path, const fs::path& folder, std::ostream
   plan.sinks.push_back(std::make_shared<host::ContactSheetSink>(sheet));
   const bool ffmpeg = FindOnPath("ffmpeg").has_value();
   if (ffmpeg) plan.sinks.push_back(std::make_shared<host::VideoSink>(video));
-  plan.jobs = UsableCores();
+  plan.jobs = host::UsableCores();
   plan.parallel = host::MakeParallelFor(0);
   plan.stop_requested = &InterruptSignals::Requested;
   const ProgressStyle progress =

@@ -5,8 +5,8 @@
 
 #include <exception>
 #include <filesystem>
+#include <new>
 #include <iostream>
-#include <thread>
 
 #include "programs/orbulet/about_command.h"
 #include "programs/orbulet/check_command.h"
@@ -20,6 +20,7 @@
 #include "programs/orbulet/preview/preview_command.h"
 #include "programs/orbulet/render_command.h"
 #include "programs/orbulet/scene_command.h"
+#include "host/core/pixels/usable_cores.h"
 #include "programs/orbulet/usage_error.h"
 #include "programs/orbulet/version_command.h"
 #include "host/tbb_runner/tbb_parallel_for.h"
@@ -227,11 +228,13 @@ int main(int argc, char** argv) {
   }
   if (version) return cli::RunVersion(module_path, std::cout, std::cerr);
 
-  const int hardware_threads = static_cast<int>(std::thread::hardware_concurrency());
-  if (hardware_threads > 0 && render_options.threads > hardware_threads) {
-    std::cerr << "warning: --threads " << render_options.threads << ": this machine has "
-              << hardware_threads << " hardware threads; using " << hardware_threads << "\n";
-    render_options.threads = hardware_threads;
+  // More threads than the CPU set holds gain nothing, and oneTBB would run
+  // only as many and warn.
+  const int cores = host::UsableCores();
+  if (render_options.threads > cores) {
+    std::cerr << "warning: --threads " << render_options.threads << ": this process may use "
+              << cores << (cores == 1 ? " core" : " cores") << "; using " << cores << "\n";
+    render_options.threads = cores;
   }
 
   try {
@@ -250,6 +253,10 @@ int main(int argc, char** argv) {
       return cli::RunFarmSlurm(module_path, slurm_options, std::cout, std::cerr);
     }
     if (*flat) return cli::RunFlat(module_path, flat_options, std::cout, std::cerr);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "orbulet: out of memory before the first frame; nothing was written (use a "
+                 "smaller layer or fewer --jobs, or raise the memory limit)\n";
+    return cli::kExitRetry;
   } catch (const std::exception& error) {
     std::cerr << "orbulet: " << error.what() << "\n";
     return cli::ExitStatusOf(error);

@@ -5,14 +5,19 @@
 #include <filesystem>
 #include <iostream>
 #include <sstream>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "host/core/pixels/parallel_for.h"
+#include "host/core/pixels/usable_cores.h"
 #include "host/image_io/frame_pattern.h"
 #include "host/image_io/image_file.h"
 #include "host/render/effect_instance.h"
 #include "host/render/file_sinks.h"
 #include "host/render/frame_loop.h"
+#include "host/render/render_error.h"
 #include "host/scene/scene.h"
 #include "programs/orbulet/command_error.h"
 #include "programs/orbulet/frame_chunks.h"
@@ -22,7 +27,6 @@
 #include "programs/orbulet/interrupt_signals.h"
 #include "programs/orbulet/json_progress.h"
 #include "programs/orbulet/progress_display.h"
-#include "programs/orbulet/usable_cores.h"
 
 namespace cli {
 namespace {
@@ -155,6 +159,21 @@ void CheckContactSheet(const std::string& file) {
   }
 }
 
+// "3-7,9,12" (as --frames takes it): runs of consecutive frames in the
+// given order joined.
+std::string FramesText(const std::vector<int>& frames) {
+  std::string text;
+  for (std::size_t i = 0; i < frames.size();) {
+    std::size_t last = i;
+    while (last + 1 < frames.size() && frames[last + 1] == frames[last] + 1) ++last;
+    if (!text.empty()) text += ",";
+    text += std::to_string(frames[i]);
+    if (last > i) text += "-" + std::to_string(frames[last]);
+    i = last + 1;
+  }
+  return text;
+}
+
 }  // namespace
 
 PF_LRect ParseRegion(const std::string& text, A_long layer_width, A_long layer_height) {
@@ -262,7 +281,7 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
   plan.module_path = module_path;
   plan.scene = &scene;
   plan.over = over;
-  const int cores = UsableCores();
+  const int cores = host::UsableCores();
   plan.jobs = std::clamp(options.jobs > 0 ? options.jobs : cores, 1,
                          static_cast<int>(std::clamp<std::size_t>(plan.frames.size(), 1, 256)));
   // When the frames in flight already fill the cores, spreading each
@@ -273,10 +292,7 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
   // gets a few of the machine's): a pool sized to the whole machine only
   // oversubscribes them, and oneTBB warns about it on every run.
   const int threads = options.threads > 0 ? options.threads : (plan.jobs >= cores ? 1 : cores);
-  plan.parallel = options.make_runner(threads);
-  // With one worker nobody waits for the first frame's table.
-  if (plan.jobs > 1) plan.preparation = threads == cores ? plan.parallel : options.make_runner(cores);
-  plan.stop_requested = &InterruptSignals::Requested;
+  const bool json = options.progress == "json";
   const ProgressStyle progress = options.quiet                ? ProgressStyle::kQuiet
                                  : options.progress == "bar"   ? ProgressStyle::kBar
                                  : options.progress == "lines" ? ProgressStyle::kLines
@@ -284,7 +300,26 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
                                     StdoutIsTerminal())
                                      ? ProgressStyle::kBar
                                      : ProgressStyle::kLines;
-  const bool json = options.progress == "json";
+  try {
+    // Every thread the render will run besides this one: the jobs, the rows'
+    // runners (oneTBB's workers serve both arenas) and the progress display.
+    const int row_threads = std::max(threads, plan.jobs > 1 ? cores : 1);
+    const bool ticker = !json && progress != ProgressStyle::kQuiet;
+    host::CheckThreadsCanStart(plan.jobs + row_threads - 1 + (ticker ? 1 : 0),
+                               "a render of " + std::to_string(plan.jobs) +
+                                   (plan.jobs == 1 ? " job and " : " jobs and ") +
+                                   std::to_string(row_threads) + " row threads");
+    plan.parallel = options.make_runner(threads);
+    // With one worker nobody waits for the first frame's table.
+    if (plan.jobs > 1) {
+      plan.preparation = threads == cores ? plan.parallel : options.make_runner(cores);
+    }
+  } catch (const host::ThreadStartError& error) {
+    throw host::RenderError(std::string(error.what()) +
+                                "; use fewer --jobs or --threads. No frame was written",
+                            host::RenderError::Cause::kResources);
+  }
+  plan.stop_requested = &InterruptSignals::Requested;
 
   const InterruptSignals signals;
   std::optional<JsonProgress> json_progress;
@@ -325,7 +360,13 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
   if (json) json_progress->End(status, outcome.written, outcome.elapsed_s, outcome.timing, error);
   if (status != 0) {
     err << "orbulet: " << error << "\n";
-    if (signal == 0) err << "orbulet: " << written << "\n";
+    if (signal == 0) {
+      err << "orbulet: " << written;
+      if (!outcome.unwritten.empty()) {
+        err << "; not written: frames " << FramesText(outcome.unwritten);
+      }
+      err << "\n";
+    }
   } else if (!options.quiet && !json) {
     if (plan.frames.empty()) {
       out << "rendered nothing: the files of all " << frames.size() << " frames are in place\n";

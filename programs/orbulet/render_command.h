@@ -26,8 +26,8 @@ struct RenderOptions {
   std::optional<std::string> dump_field;   // file pattern for the fields
   std::string path = "smart";              // "smart" or "plain"
   std::optional<std::string> region;       // "x0,y0,x1,y1" in layer pixels
-  int threads = 0;                         // 0: every hardware thread
-  int jobs = 0;                            // frames at once; 0: every hardware thread
+  int threads = 0;                         // 0: every core this process may use
+  int jobs = 0;                            // frames at once; 0: every core this process may use
   bool quiet = false;                      // no progress and no file lines
   // "bar", "lines" or "json" (see JsonProgress); empty: the bar on a
   // terminal, lines elsewhere.

@@ -6,6 +6,7 @@
 
 #include "host/core/session/call_context.h"
 #include "host/core/session/call_faults.h"
+#include "host/core/session/internal/guarded_callback.h"
 
 namespace host {
 namespace {
@@ -202,8 +203,8 @@ constexpr char kGetLayerStreamValue[] = "AEGP_GetLayerStreamValue";
 const AEGP_PFInterfaceSuite1& PFInterfaceSuiteTable() {
   static constexpr AEGP_PFInterfaceSuite1 kSuite = [] {
     AEGP_PFInterfaceSuite1 suite{};
-    suite.AEGP_GetEffectLayer = &Counted<kGetEffectLayer, kHandleWays, &GetEffectLayer>::Call;
-    suite.AEGP_ConvertEffectToCompTime = &Counted<kConvertEffectToCompTime, kErrorWays, &ConvertEffectToCompTime>::Call;
+    suite.AEGP_GetEffectLayer = Guarded<&Counted<kGetEffectLayer, kHandleWays, &GetEffectLayer>::Call>;
+    suite.AEGP_ConvertEffectToCompTime = Guarded<&Counted<kConvertEffectToCompTime, kErrorWays, &ConvertEffectToCompTime>::Call>;
     return suite;
   }();
   return kSuite;
@@ -212,26 +213,26 @@ const AEGP_PFInterfaceSuite1& PFInterfaceSuiteTable() {
 const AEGP_LayerSuite5& LayerSuiteTable() {
   static constexpr AEGP_LayerSuite5 kSuite = [] {
     AEGP_LayerSuite5 suite{};
-    suite.AEGP_GetCompNumLayers = &Counted<kGetCompNumLayers, kErrorWays, &GetCompNumLayers>::Call;
-    suite.AEGP_GetCompLayerByIndex = &Counted<kGetCompLayerByIndex, kHandleWays, &GetCompLayerByIndex>::Call;
-    suite.AEGP_GetLayerParentComp = &Counted<kGetLayerParentComp, kHandleWays, &GetLayerParentComp>::Call;
-    suite.AEGP_GetLayerObjectType = &Counted<kGetLayerObjectType, kErrorWays, &GetLayerObjectType>::Call;
-    suite.AEGP_IsVideoActive = &Counted<kIsVideoActive, kErrorWays, &IsVideoActive>::Call;
-    suite.AEGP_GetLayerToWorldXformFromView = &Counted<kGetLayerToWorldXform, kErrorWays, &GetLayerToWorldXformFromView>::Call;
+    suite.AEGP_GetCompNumLayers = Guarded<&Counted<kGetCompNumLayers, kErrorWays, &GetCompNumLayers>::Call>;
+    suite.AEGP_GetCompLayerByIndex = Guarded<&Counted<kGetCompLayerByIndex, kHandleWays, &GetCompLayerByIndex>::Call>;
+    suite.AEGP_GetLayerParentComp = Guarded<&Counted<kGetLayerParentComp, kHandleWays, &GetLayerParentComp>::Call>;
+    suite.AEGP_GetLayerObjectType = Guarded<&Counted<kGetLayerObjectType, kErrorWays, &GetLayerObjectType>::Call>;
+    suite.AEGP_IsVideoActive = Guarded<&Counted<kIsVideoActive, kErrorWays, &IsVideoActive>::Call>;
+    suite.AEGP_GetLayerToWorldXformFromView = Guarded<&Counted<kGetLayerToWorldXform, kErrorWays, &GetLayerToWorldXformFromView>::Call>;
     return suite;
   }();
   return kSuite;
 }
 
 const AEGP_LightSuite1& LightSuiteTable() {
-  static constexpr AEGP_LightSuite1 kSuite{&Counted<kGetLightType, kErrorWays, &GetLightType>::Call};
+  static constexpr AEGP_LightSuite1 kSuite{Guarded<&Counted<kGetLightType, kErrorWays, &GetLightType>::Call>};
   return kSuite;
 }
 
 const AEGP_StreamSuite4& StreamSuiteTable() {
   static constexpr AEGP_StreamSuite4 kSuite = [] {
     AEGP_StreamSuite4 suite{};
-    suite.AEGP_GetLayerStreamValue = &Counted<kGetLayerStreamValue, kErrorWays, &GetLayerStreamValue>::Call;
+    suite.AEGP_GetLayerStreamValue = Guarded<&Counted<kGetLayerStreamValue, kErrorWays, &GetLayerStreamValue>::Call>;
     return suite;
   }();
   return kSuite;

@@ -1,6 +1,7 @@
 #include "host/core/pixels/iterate.h"
 
 #include "host/core/pixels/iterate_rows.h"
+#include "host/core/session/internal/guarded_callback.h"
 
 namespace host {
 
@@ -28,7 +29,7 @@ PF_Err IterateFloat(PF_InData* in_data, A_long progress_base,
 }
 
 const PF_IterateFloatSuite1& IterateFloatSuiteTable() {
-  static constexpr PF_IterateFloatSuite1 kSuite{&IterateFloat};
+  static constexpr PF_IterateFloatSuite1 kSuite{Guarded<&IterateFloat>};
   return kSuite;
 }
 

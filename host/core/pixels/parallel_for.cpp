@@ -1,7 +1,6 @@
 #include "host/core/pixels/parallel_for.h"
 
-#include <algorithm>
-#include <thread>
+#include "host/core/pixels/usable_cores.h"
 
 namespace host {
 namespace {
@@ -18,7 +17,7 @@ class SerialFor final : public ParallelFor {
 
 int ResolveThreadCount(int threads) {
   if (threads > 0) return threads;
-  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  return UsableCores();
 }
 
 std::unique_ptr<ParallelFor> MakeParallelFor(int threads) {

@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 #include "sdk/effect_api.h"
 
@@ -29,7 +31,21 @@ class ParallelFor {
   virtual int Threads() const = 0;
 };
 
-// A thread count of 0 or less means one thread per hardware thread.
+// A runner's thread could not be started (the process's thread or memory
+// limit); what() says which and what to do. No thread of the runner is left
+// running.
+class ThreadStartError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Starts `count` threads at once and stops them again; throws ThreadStartError,
+// naming `purpose`, when the process may not run that many more. For thread
+// libraries that start their threads later and end the process when one
+// cannot start (oneTBB does): checked before they are given work.
+void CheckThreadsCanStart(int count, const std::string& purpose);
+
+// A thread count of 0 or less means one thread per core this process may use.
 int ResolveThreadCount(int threads);
 
 // A fixed pool of threads - 1 std::threads plus the caller.
@@ -39,7 +55,7 @@ std::unique_ptr<ParallelFor> MakeThreadPoolParallelFor(int threads);
 // one thread a loop that runs body once, inline.
 std::unique_ptr<ParallelFor> MakeParallelFor(int threads);
 
-// The host core's own runner on every hardware thread.
+// The host core's own runner on every core this process may use.
 std::unique_ptr<ParallelFor> MakeDefaultParallelFor();
 
 }  // namespace host

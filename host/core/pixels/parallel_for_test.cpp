@@ -16,7 +16,7 @@ namespace {
 struct Implementation {
   std::string name;
   std::function<std::unique_ptr<ParallelFor>()> make;
-  int threads;  // expected Threads(); 0 = every hardware thread
+  int threads;  // expected Threads(); 0 = every core this process may use
 };
 
 std::vector<Implementation> Implementations() {

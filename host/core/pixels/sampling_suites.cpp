@@ -4,6 +4,7 @@
 
 #include "host/core/session/call_context.h"
 #include "host/core/session/call_faults.h"
+#include "host/core/session/internal/guarded_callback.h"
 #include "host/core/pixels/area_sampling.h"
 #include "host/core/pixels/point_sampling.h"
 #include "host/core/pixels/sampling_cache.h"
@@ -72,30 +73,32 @@ PF_Err Area(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y,
 
 }  // namespace
 
+// Nearest and bilinear samples only read pixels: nothing there throws. The
+// rest is guarded, as every host callback is.
 const PF_Sampling8Suite1& Sampling8SuiteTable(SamplingCount count) {
   static constexpr PF_Sampling8Suite1 kCounted{
-      &Counted<&Nearest<PF_Pixel8>>::Call, &Counted<&Bilinear<PF_Pixel8>>::Call,
-      &Counted<&Area<PF_Pixel8>>::Call};
+      Guarded<&Counted<&Nearest<PF_Pixel8>>::Call>, Guarded<&Counted<&Bilinear<PF_Pixel8>>::Call>,
+      Guarded<&Counted<&Area<PF_Pixel8>>::Call>};
   static constexpr PF_Sampling8Suite1 kUncounted{&Nearest<PF_Pixel8>, &Bilinear<PF_Pixel8>,
-                                                 &Area<PF_Pixel8>};
+                                                 Guarded<&Area<PF_Pixel8>>};
   return count == SamplingCount::kCounted ? kCounted : kUncounted;
 }
 
 const PF_Sampling16Suite1& Sampling16SuiteTable(SamplingCount count) {
   static constexpr PF_Sampling16Suite1 kCounted{
-      &Counted<&Nearest<PF_Pixel16>>::Call, &Counted<&Bilinear<PF_Pixel16>>::Call,
-      &Counted<&Area<PF_Pixel16>>::Call};
+      Guarded<&Counted<&Nearest<PF_Pixel16>>::Call>, Guarded<&Counted<&Bilinear<PF_Pixel16>>::Call>,
+      Guarded<&Counted<&Area<PF_Pixel16>>::Call>};
   static constexpr PF_Sampling16Suite1 kUncounted{&Nearest<PF_Pixel16>, &Bilinear<PF_Pixel16>,
-                                                  &Area<PF_Pixel16>};
+                                                  Guarded<&Area<PF_Pixel16>>};
   return count == SamplingCount::kCounted ? kCounted : kUncounted;
 }
 
 const PF_SamplingFloatSuite1& SamplingFloatSuiteTable(SamplingCount count) {
   static constexpr PF_SamplingFloatSuite1 kCounted{
-      &Counted<&Nearest<PF_PixelFloat>>::Call, &Counted<&Bilinear<PF_PixelFloat>>::Call,
-      &Counted<&Area<PF_PixelFloat>>::Call};
+      Guarded<&Counted<&Nearest<PF_PixelFloat>>::Call>, Guarded<&Counted<&Bilinear<PF_PixelFloat>>::Call>,
+      Guarded<&Counted<&Area<PF_PixelFloat>>::Call>};
   static constexpr PF_SamplingFloatSuite1 kUncounted{
-      &Nearest<PF_PixelFloat>, &Bilinear<PF_PixelFloat>, &Area<PF_PixelFloat>};
+      &Nearest<PF_PixelFloat>, &Bilinear<PF_PixelFloat>, Guarded<&Area<PF_PixelFloat>>};
   return count == SamplingCount::kCounted ? kCounted : kUncounted;
 }
 

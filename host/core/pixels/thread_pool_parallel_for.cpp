@@ -9,6 +9,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -49,20 +50,26 @@ struct Job {
 
 class ThreadPoolParallelFor final : public ParallelFor {
  public:
+  // The vector is sized before any thread starts, so that growing it cannot
+  // fail while threads run; a thread that cannot start stops and joins those
+  // that did, and the pool is not made.
   explicit ThreadPoolParallelFor(int threads) : threads_(threads) {
-    for (int i = 1; i < threads_; ++i) {
-      workers_.emplace_back([this] { WorkerLoop(); });
+    workers_.reserve(static_cast<std::size_t>(threads_ - 1));
+    try {
+      for (int i = 1; i < threads_; ++i) {
+        workers_.emplace_back([this] { WorkerLoop(); });
+      }
+    } catch (const std::exception& error) {
+      const std::size_t started = workers_.size();
+      StopWorkers();
+      throw ThreadStartError("could not start thread " + std::to_string(started + 2) + " of " +
+                             std::to_string(threads_) + " for the pixel rows (" + error.what() +
+                             "): the process may run no more threads (its limit on processes, "
+                             "ulimit -u, or its memory); ask for fewer threads");
     }
   }
 
-  ~ThreadPoolParallelFor() override {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    for (std::thread& worker : workers_) worker.join();
-  }
+  ~ThreadPoolParallelFor() override { StopWorkers(); }
 
   void ForRows(A_long begin, A_long end, const RowBody& body) const override {
     if (begin >= end) return;
@@ -112,6 +119,15 @@ class ThreadPoolParallelFor final : public ParallelFor {
     }
   }
 
+  void StopWorkers() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+  }
+
   // Requires mutex_.
   void Unqueue(Job* job) const {
     auto found = std::find(jobs_.begin(), jobs_.end(), job);
@@ -128,6 +144,36 @@ class ThreadPoolParallelFor final : public ParallelFor {
 };
 
 }  // namespace
+
+void CheckThreadsCanStart(int count, const std::string& purpose) {
+  if (count <= 0) return;
+  std::mutex mutex;
+  std::condition_variable released;
+  bool release = false;
+  std::vector<std::thread> started;
+  std::string failure;
+  try {
+    started.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      started.emplace_back([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        released.wait(lock, [&] { return release; });
+      });
+    }
+  } catch (const std::exception& error) {
+    failure = "could start only " + std::to_string(started.size()) + " of the " +
+              std::to_string(count) + " threads " + purpose + " needs (" + error.what() +
+              "): the process may run no more threads (its limit on processes, ulimit -u, a "
+              "container's process limit, or its memory)";
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    release = true;
+  }
+  released.notify_all();
+  for (std::thread& thread : started) thread.join();
+  if (!failure.empty()) throw ThreadStartError(failure);
+}
 
 std::unique_ptr<ParallelFor> MakeThreadPoolParallelFor(int threads) {
   return std::make_unique<ThreadPoolParallelFor>(ResolveThreadCount(threads));

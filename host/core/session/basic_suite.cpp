@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/core/session/internal/call_state.h"
+#include "host/core/session/internal/guarded_callback.h"
 #include "host/core/session/internal/host_tables.h"
 #include "host/core/composition/composition_suites.h"
 #include "host/core/pixels/sampling_suites.h"
@@ -104,7 +105,7 @@ A_Err ReleaseSuite(const char* name, A_long version) {
   return result;
 }
 
-constexpr SPBasicSuite kBasicSuite = {AcquireSuite, ReleaseSuite};
+constexpr SPBasicSuite kBasicSuite = {Guarded<AcquireSuite>, Guarded<ReleaseSuite>};
 
 }  // namespace
 

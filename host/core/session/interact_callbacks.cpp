@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "host/core/session/internal/call_state.h"
+#include "host/core/session/internal/guarded_callback.h"
 #include "host/core/session/internal/host_tables.h"
 
 namespace host {
@@ -109,8 +110,8 @@ PF_Err Progress(PF_ProgPtr effect_ref, A_long current, A_long total) {
   return state.log.Add(std::move(record));
 }
 
-constexpr PF_InteractCallbacks kInteractCallbacks = {CheckoutParam, CheckinParam,
-                                                     AddParam, Progress};
+constexpr PF_InteractCallbacks kInteractCallbacks = {
+    Guarded<CheckoutParam>, Guarded<CheckinParam>, Guarded<AddParam>, Guarded<Progress>};
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // "PF Param Utils Suite" 2 and "PF ColorParamSuite" 1.
 #include "host/core/session/internal/call_state.h"
+#include "host/core/session/internal/guarded_callback.h"
 #include "host/core/session/internal/host_tables.h"
 #include "host/core/session/internal/pixel_values.h"
 
@@ -68,8 +69,8 @@ PF_Err FloatColorFromColorDef(PF_ProgPtr effect_ref, const PF_ParamDef* color_de
   return state.log.Add(std::move(record));
 }
 
-constexpr PF_ParamUtilsSuite2 kParamUtilsSuite = {UpdateParamUI};
-constexpr PF_ColorParamSuite1 kColorParamSuite = {FloatColorFromColorDef};
+constexpr PF_ParamUtilsSuite2 kParamUtilsSuite = {Guarded<UpdateParamUI>};
+constexpr PF_ColorParamSuite1 kColorParamSuite = {Guarded<FloatColorFromColorDef>};
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "host/core/session/internal/call_state.h"
+#include "host/core/session/internal/guarded_callback.h"
 #include "host/core/session/session.h"
 #include "host/core/session/internal/host_tables.h"
 #include "host/core/session/world_fill.h"
@@ -142,9 +143,9 @@ PF_Err CheckoutOutput(PF_ProgPtr effect_ref, PF_EffectWorld** output) {
   return state.log.Add(std::move(record));
 }
 
-constexpr PF_PreRenderCallbacks kPreRenderCallbacks = {CheckoutLayer};
+constexpr PF_PreRenderCallbacks kPreRenderCallbacks = {Guarded<CheckoutLayer>};
 constexpr PF_SmartRenderCallbacks kSmartRenderCallbacks = {
-    CheckoutLayerPixels, CheckinLayerPixels, CheckoutOutput};
+    Guarded<CheckoutLayerPixels>, Guarded<CheckinLayerPixels>, Guarded<CheckoutOutput>};
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "host/core/session/internal/call_state.h"
+#include "host/core/session/internal/guarded_callback.h"
 #include "host/core/session/internal/host_tables.h"
 #include "host/core/session/world_fill.h"
 #include "host/core/pixels/iterate.h"
@@ -130,9 +131,10 @@ A_long Sprintf(char* buffer, const char* format, ...) {
 char* Strcpy(char* dest, const char* src) { return std::strcpy(dest, src); }
 
 constexpr PF_UtilCallbacks kUtilCallbacks = {
-    Fill, LoggedIterate8, LoggedIterate16, {Sin, Cos, Sqrt, Pow, Sprintf, Strcpy}};
+    Guarded<Fill>, Guarded<LoggedIterate8>, Guarded<LoggedIterate16>,
+    {Sin, Cos, Sqrt, Pow, Sprintf, Strcpy}};  // the C library's own: nothing throws
 
-constexpr PF_IterateFloatSuite1 kLoggedIterateFloatSuite = {LoggedIterateFloat};
+constexpr PF_IterateFloatSuite1 kLoggedIterateFloatSuite = {Guarded<LoggedIterateFloat>};
 
 }  // namespace
 

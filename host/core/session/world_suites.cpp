@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/core/session/internal/call_state.h"
+#include "host/core/session/internal/guarded_callback.h"
 #include "host/core/session/session.h"
 #include "host/core/session/internal/host_tables.h"
 
@@ -135,8 +136,9 @@ PF_Err GetPixelFormat(const PF_EffectWorld* world, PF_PixelFormat* pixel_format)
   return result;
 }
 
-constexpr PF_WorldSuite1 kWorldSuite1 = {NewWorld1, DisposeWorld1};
-constexpr PF_WorldSuite2 kWorldSuite2 = {NewWorld2, DisposeWorld2, GetPixelFormat};
+constexpr PF_WorldSuite1 kWorldSuite1 = {Guarded<NewWorld1>, Guarded<DisposeWorld1>};
+constexpr PF_WorldSuite2 kWorldSuite2 = {Guarded<NewWorld2>, Guarded<DisposeWorld2>,
+                                            Guarded<GetPixelFormat>};
 
 }  // namespace
 

@@ -10,6 +10,10 @@ LargeBuffer<std::byte> BufferPool::Take(std::size_t bytes) {
   LargeBuffer<std::byte> stale;  // freed on leaving, outside the lock
   {
     std::lock_guard lock(mutex_);
+    // Room for every block out to come back, made here: Give runs in
+    // destructors, where allocating is no option. Nothing has changed yet
+    // when this throws.
+    blocks_.reserve(std::max(kept_blocks_, std::max(peak_out_, out_ + 1)));
     ++out_;
     peak_out_ = std::max(peak_out_, out_);
     const auto found = std::find_if(blocks_.begin(), blocks_.end(),
@@ -27,10 +31,13 @@ LargeBuffer<std::byte> BufferPool::Take(std::size_t bytes) {
   return LargeBuffer<std::byte>(bytes, Access::kReused);
 }
 
-void BufferPool::Give(LargeBuffer<std::byte> block, std::size_t bytes) {
+void BufferPool::Give(LargeBuffer<std::byte> block, std::size_t bytes) noexcept {
   std::lock_guard lock(mutex_);
   if (out_ > 0) --out_;  // a block from elsewhere was never counted out
-  if (blocks_.size() < Limit()) blocks_.emplace_back(bytes, std::move(block));
+  // Within the room Take made, so the vector never allocates here.
+  if (blocks_.size() < Limit() && blocks_.size() < blocks_.capacity()) {
+    blocks_.emplace_back(bytes, std::move(block));
+  }
   // else the block is freed here, on leaving
 }
 

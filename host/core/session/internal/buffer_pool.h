@@ -38,7 +38,9 @@ class BufferPool {
   // then a kept block of another size is freed if kept and out blocks
   // together would pass the limit.
   LargeBuffer<std::byte> Take(std::size_t bytes);
-  void Give(LargeBuffer<std::byte> block, std::size_t bytes);
+  // Never allocates (it runs as worlds are destroyed): the room for the
+  // block was made when it was taken.
+  void Give(LargeBuffer<std::byte> block, std::size_t bytes) noexcept;
   std::size_t kept() const;
 
   // Four frames' buffers in flight, four buffers each.

@@ -1,4 +1,4 @@
-#include "programs/orbulet/usable_cores.h"
+#include "host/core/pixels/usable_cores.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <sched.h>
 #endif
 
-namespace cli {
+namespace host {
 namespace {
 
 TEST(UsableCoresTest, CountsTheMachineWhenNothingNarrowsIt) {
@@ -42,4 +42,4 @@ TEST(UsableCoresTest, FollowsTheCpuSet) {
 #endif
 
 }  // namespace
-}  // namespace cli
+}  // namespace host

@@ -1,4 +1,4 @@
-#include "programs/orbulet/usable_cores.h"
+#include "host/core/pixels/usable_cores.h"
 
 #include <algorithm>
 #include <thread>
@@ -7,7 +7,7 @@
 #include <sched.h>
 #endif
 
-namespace cli {
+namespace host {
 
 int UsableCores() {
 #if defined(__linux__)
@@ -18,4 +18,4 @@ int UsableCores() {
   return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
-}  // namespace cli
+}  // namespace host
