@@ -1,6 +1,7 @@
 #include "host/files/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -30,13 +31,16 @@ fs::path TemporaryName(const fs::path& path) {
 
 }  // namespace
 
-void WriteFileAtomically(const fs::path& path, const std::vector<unsigned char>& bytes) {
+void WriteFileAtomically(const fs::path& path, const std::vector<unsigned char>& bytes,
+                         std::optional<unsigned> mode) {
   std::error_code status_error;
   if (fs::is_directory(path, status_error)) {
     Fail(path, "", EISDIR);
   }
   const fs::path temporary = TemporaryName(path);
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  // With a mode to keep, nobody else may read the bytes before it is set.
+  const int fd =
+      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode ? 0600 : 0666);
   if (fd < 0) {
     Fail(path,
          "cannot create a file in " +
@@ -44,7 +48,8 @@ void WriteFileAtomically(const fs::path& path, const std::vector<unsigned char>&
          errno);
   }
   const TemporaryFileSlot slot(temporary.c_str());
-  int error = WriteAll(fd, bytes.data(), bytes.size());
+  int error = mode && ::fchmod(fd, static_cast<mode_t>(*mode & 07777)) != 0 ? errno : 0;
+  if (error == 0) error = WriteAll(fd, bytes.data(), bytes.size());
   // close reports what a network or quota-limited file system deferred.
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;

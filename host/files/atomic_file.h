@@ -8,6 +8,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -20,9 +21,12 @@ class FileWriteError : public std::runtime_error {
 
 // Throws FileWriteError naming the file and the system's reason (no space
 // left, permission denied, read-only file system, is a directory, file name
-// too long, ...).
+// too long, ...). `mode`: the file's permission bits, set exactly (a file that
+// replaces another keeps that one's); by default a new file's, 0666 less the
+// umask.
 void WriteFileAtomically(const std::filesystem::path& path,
-                         const std::vector<unsigned char>& bytes);
+                         const std::vector<unsigned char>& bytes,
+                         std::optional<unsigned> mode = std::nullopt);
 
 // The folder a file goes into, made when missing. Throws FileWriteError.
 void MakeParentFolder(const std::filesystem::path& path);

@@ -43,6 +43,14 @@ std::size_t ReadDecimalConversion(std::string_view text, std::size_t at, int& wi
 
 }  // namespace
 
+FramePattern FramePattern::FromParts(std::string prefix, int width, std::string suffix) {
+  FramePattern pattern;
+  pattern.prefix_ = std::move(prefix);
+  pattern.suffix_ = std::move(suffix);
+  pattern.width_ = width;
+  return pattern;
+}
+
 FramePattern FramePattern::Parse(std::string_view pattern) {
   FramePattern result;
   bool found = false;

@@ -16,6 +16,10 @@ class FramePattern {
   // Throws std::invalid_argument, naming the fault, when the pattern holds
   // no frame number, more than one, or another '%' conversion.
   static FramePattern Parse(std::string_view pattern);
+  // The pattern of prefix, a frame number of `width` digits and suffix, the
+  // prefix and suffix taken as they are ('#' and '%' included): for names a
+  // program makes in a folder the user chose.
+  static FramePattern FromParts(std::string prefix, int width, std::string suffix);
 
   // The file name of a frame (frames are never negative).
   std::string Format(int frame) const;

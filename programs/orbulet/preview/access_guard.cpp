@@ -1,6 +1,7 @@
 #include "programs/orbulet/preview/access_guard.h"
 
-#include <array>
+#include <algorithm>
+#include <cctype>
 #include <random>
 
 namespace preview {
@@ -36,6 +37,30 @@ bool TokenMatches(std::string_view given, std::string_view expected) {
     difference |= static_cast<unsigned char>(given[i] ^ expected[i]);
   }
   return difference == 0;
+}
+
+std::string ForeignRequestProblem(std::string_view origin, std::string_view fetch_site, bool api,
+                                  int port) {
+  if (!origin.empty()) {
+    const std::string port_text = ":" + std::to_string(port);
+    if (origin != "http://127.0.0.1" + port_text && origin != "http://localhost" + port_text) {
+      return "a page of another origin (" + std::string(origin.substr(0, 80)) +
+             ") may not use this panel";
+    }
+  }
+  if (!fetch_site.empty() && fetch_site != "same-origin" && (api || fetch_site != "none")) {
+    return "a " + std::string(fetch_site.substr(0, 20)) + " request may not use this panel";
+  }
+  return {};
+}
+
+bool IsJsonContentType(std::string_view content_type) {
+  const std::string_view media = content_type.substr(0, content_type.find(';'));
+  constexpr std::string_view kJson = "application/json";
+  std::string_view trimmed = media;
+  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+  return std::equal(trimmed.begin(), trimmed.end(), kJson.begin(), kJson.end(),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
 }  // namespace preview

@@ -4,8 +4,9 @@
 
 #include <chrono>
 
-#include "programs/orbulet/preview/access_guard.h"
 #include "host/scene/scene_error.h"
+#include "programs/orbulet/preview/access_guard.h"
+#include "programs/orbulet/preview/request_fields.h"
 #include "programs/orbulet/preview/web_assets.h"
 
 namespace preview {
@@ -17,6 +18,7 @@ constexpr const char* kLoopback = "127.0.0.1";
 // How often an idle event stream sends a comment, which is also when it
 // notices that the page went away.
 constexpr std::chrono::seconds kEventKeepAlive{5};
+constexpr std::chrono::milliseconds kEventPoll{200};
 
 void SendJson(httplib::Response& res, int status, const json& body) {
   res.status = status;
@@ -27,55 +29,59 @@ void SendError(httplib::Response& res, int status, const std::string& reason) {
   SendJson(res, status, {{"error", reason}});
 }
 
-json ParseBody(const httplib::Request& req) {
+// The tab that sent an edit, so that the other tabs' copies follow it and
+// its own does not apply it twice: a short name the page makes up.
+std::string TabOf(const httplib::Request& req) {
+  std::string tab = req.get_header_value("X-Panel-Tab");
+  if (tab.size() > 40 || tab.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz-") != std::string::npos) {
+    throw RequestError("X-Panel-Tab must be a short name of lower-case letters and digits");
+  }
+  return tab;
+}
+
+// Turns the failures an API handler may meet into answers: the request's
+// fault is 400 (413 for a body too large) with the reason, anything else 500.
+template <typename Handler>
+void Answer(httplib::Response& res, Handler&& handler) {
   try {
-    json body = json::parse(req.body);
-    if (!body.is_object()) {
-      throw RequestError("the request body must be a JSON object");
-    }
-    return body;
-  } catch (const json::parse_error& error) {
-    throw RequestError(std::string("the request body is not valid JSON: ") + error.what());
+    handler();
+  } catch (const BodyTooLarge& error) {
+    SendError(res, 413, error.what());
+    // The rest of the body is still coming; the connection cannot be reused.
+    res.set_header("Connection", "close");
+  } catch (const RequestError& error) {
+    SendError(res, 400, error.what());
+  } catch (const host::SceneError& error) {
+    SendError(res, 400, error.what());
+  } catch (const std::exception& error) {
+    SendError(res, 500, error.what());
   }
 }
 
-const json& Field(const json& body, const char* name) {
-  if (!body.contains(name)) {
-    throw RequestError(std::string("the request lacks \"") + name + "\"");
-  }
-  return body.at(name);
-}
-
-int IntField(const json& body, const char* name) {
-  const json& value = Field(body, name);
-  if (!value.is_number_integer()) {
-    throw RequestError(std::string("\"") + name + "\" must be a whole number");
-  }
-  return value.get<int>();
-}
-
-double NumberField(const json& body, const char* name, double fallback) {
-  if (!body.contains(name)) return fallback;
-  if (!body.at(name).is_number()) {
-    throw RequestError(std::string("\"") + name + "\" must be a number");
-  }
-  return body.at(name).get<double>();
-}
-
-// Runs an API handler, turning the failures it may meet into answers: the
-// request's fault is 400 with the reason, anything else 500.
 template <typename Handler>
 httplib::Server::Handler Api(Handler handler) {
   return [handler](const httplib::Request& req, httplib::Response& res) {
-    try {
-      handler(req, res);
-    } catch (const RequestError& error) {
-      SendError(res, 400, error.what());
-    } catch (const host::SceneError& error) {
-      SendError(res, 400, error.what());
-    } catch (const std::exception& error) {
-      SendError(res, 500, error.what());
-    }
+    Answer(res, [&] { handler(req, res); });
+  };
+}
+
+// A handler of a JSON body of at most `limit` bytes, read here rather than
+// by the library, which would read a chunked body of any size. (The
+// library refuses a declared length beyond the largest limit itself.)
+template <typename Handler>
+httplib::Server::HandlerWithContentReader ApiWithBody(std::size_t limit, Handler handler) {
+  return [limit, handler](const httplib::Request& req, httplib::Response& res,
+                          const httplib::ContentReader& reader) {
+    Answer(res, [&] {
+      // Longer than any body is read: refused before reading, as the
+      // library would not pass it on.
+      if (req.has_header("Content-Length") &&
+          req.get_header_value<std::uint64_t>("Content-Length") > PreviewServer::kMaxSceneBodyBytes) {
+        throw BodyTooLarge("the request body is larger than the " + std::to_string(limit) +
+                           " bytes this request may have");
+      }
+      handler(req, res, ParseBody(ReadBody(reader, limit, PreviewServer::kMaxSceneBodyBytes)));
+    });
   };
 }
 
@@ -91,12 +97,18 @@ void SetCommonHeaders(httplib::Response& res) {
                  "frame-ancestors 'none'");
 }
 
+bool ChangesState(const std::string& method) {
+  return method == "POST" || method == "PUT" || method == "DELETE";
+}
+
 }  // namespace
 
-PreviewServer::PreviewServer(PreviewSession& session, EventFeed& feed, std::string token)
+PreviewServer::PreviewServer(PreviewSession& session, EventFeed& feed, std::string token,
+                             const ConnectionLimits& limits)
     : session_(session), feed_(feed), token_(std::move(token)),
-      server_(std::make_unique<httplib::Server>()) {
-  server_->set_payload_max_length(kMaxBodyBytes);
+      server_(std::make_unique<GuardedServer>(limits)) {
+  // The largest body any request may have; each route holds its own.
+  server_->set_payload_max_length(kMaxSceneBodyBytes);
   // A response goes out as headers, then body: with Nagle's algorithm the
   // body waits for the client's delayed acknowledgement, some 40 ms a
   // request, which a drag would feel.
@@ -124,17 +136,24 @@ bool PreviewServer::serving() const { return server_->is_running(); }
 
 void PreviewServer::Stop() {
   feed_.Close();
-  server_->stop();
+  server_->Shutdown();
 }
 
 void PreviewServer::Route() {
   const std::string prefix = "/" + token_;
-  server_->set_pre_routing_handler([this, prefix](const httplib::Request& req,
-                                                  httplib::Response& res) {
+  server_->SetGate([this, prefix](const httplib::Request& req, httplib::Response& res) {
     SetCommonHeaders(res);
-    if (!HostHeaderAllowed(req.get_header_value("Host"), port_)) {
-      SendError(res, 403, "the Host header does not name this server");
+    const auto refuse = [&](int status, const std::string& reason) {
+      SendError(res, status, reason);
+      // A body the request may carry is never read.
+      res.set_header("Connection", "close");
       return httplib::Server::HandlerResponse::Handled;
+    };
+    if (!HostHeaderAllowed(req.get_header_value("Host"), port_)) {
+      return refuse(403, "the Host header does not name this server");
+    }
+    if (req.method != "GET" && req.method != "HEAD" && !ChangesState(req.method)) {
+      return refuse(405, req.method.substr(0, 20) + " is not a method of this server");
     }
     const std::string_view path = req.path;
     if (path == prefix) {  // the folder without its slash: relative links need it
@@ -144,8 +163,16 @@ void PreviewServer::Route() {
     const bool has_token = path.size() > prefix.size() && path[prefix.size()] == '/' &&
                            TokenMatches(path.substr(0, prefix.size()), prefix);
     if (!has_token) {
-      SendError(res, 403, "the address lacks the access token printed at start");
-      return httplib::Server::HandlerResponse::Handled;
+      return refuse(403, "the address lacks the access token printed at start");
+    }
+    const bool api = path.substr(prefix.size()).starts_with("/api/");
+    if (const std::string problem = ForeignRequestProblem(
+            req.get_header_value("Origin"), req.get_header_value("Sec-Fetch-Site"), api, port_);
+        !problem.empty()) {
+      return refuse(403, problem);
+    }
+    if (ChangesState(req.method) && !IsJsonContentType(req.get_header_value("Content-Type"))) {
+      return refuse(415, "a request that changes anything must be sent as application/json");
     }
     return httplib::Server::HandlerResponse::Unhandled;
   });
@@ -154,37 +181,34 @@ void PreviewServer::Route() {
     SendJson(res, 200, session_.Describe());
   }));
 
-  server_->Put(prefix + "/api/scene", Api([this](const httplib::Request& req, httplib::Response& res) {
-    const json body = ParseBody(req);
-    SendJson(res, 200, session_.ReplaceScene(Field(body, "document")));
+  server_->Put(prefix + "/api/scene",
+               ApiWithBody(kMaxSceneBodyBytes, [this](const httplib::Request& req, httplib::Response& res,
+                                                      const json& body) {
+    SendJson(res, 200, session_.ReplaceScene(Field(body, "document"), TabOf(req)));
   }));
 
-  server_->Post(prefix + "/api/param", Api([this](const httplib::Request& req, httplib::Response& res) {
-    const json body = ParseBody(req);
+  server_->Post(prefix + "/api/param",
+                ApiWithBody(kMaxBodyBytes, [this](const httplib::Request& req, httplib::Response& res,
+                                                  const json& body) {
     const json& name = Field(body, "name");
     if (!name.is_string()) throw RequestError("\"name\" must be a control's name");
     SendJson(res, 200,
              session_.SetParam(name.get<std::string>(), Field(body, "entry"),
-                               NumberField(body, "seconds", 0.0)));
+                               NumberField(body, "seconds", 0.0), TabOf(req)));
   }));
 
   server_->Get(prefix + "/api/values", Api([this](const httplib::Request& req, httplib::Response& res) {
-    double seconds = 0.0;
-    if (req.has_param("seconds")) {
-      try {
-        seconds = std::stod(req.get_param_value("seconds"));
-      } catch (const std::exception&) {
-        throw RequestError("seconds must be a number");
-      }
-    }
+    const double seconds =
+        req.has_param("seconds") ? ParseNumber(req.get_param_value("seconds"), "seconds") : 0.0;
     SendJson(res, 200, session_.ValuesAt(seconds));
   }));
 
-  server_->Post(prefix + "/api/render", Api([this](const httplib::Request& req, httplib::Response& res) {
-    const json body = ParseBody(req);
+  server_->Post(prefix + "/api/render",
+                ApiWithBody(kMaxBodyBytes, [this](const httplib::Request&, httplib::Response& res,
+                                                  const json& body) {
     FrameRequest request;
-    request.frame = IntField(body, "frame");
-    if (body.contains("draft")) request.draft_factor = IntField(body, "draft");
+    request.frame = WholeField(body, "frame");
+    if (body.contains("draft")) request.draft_factor = WholeField(body, "draft");
     if (body.contains("path")) {
       const json& path = body.at("path");
       if (path != "smart" && path != "plain") throw RequestError("\"path\" must be smart or plain");
@@ -202,25 +226,48 @@ void PreviewServer::Route() {
                     "image/png");
   }));
 
-  server_->Post(prefix + "/api/save", Api([this](const httplib::Request&, httplib::Response& res) {
+  server_->Post(prefix + "/api/save",
+                ApiWithBody(kMaxBodyBytes, [this](const httplib::Request&, httplib::Response& res,
+                                                  const json&) {
     SendJson(res, 200, {{"file", session_.Save().string()}});
   }));
 
-  server_->Post(prefix + "/api/range", Api([this](const httplib::Request& req, httplib::Response& res) {
-    const json body = ParseBody(req);
-    SendJson(res, 202, session_.StartRangeRender(IntField(body, "first"), IntField(body, "last")));
+  server_->Post(prefix + "/api/range",
+                ApiWithBody(kMaxBodyBytes, [this](const httplib::Request&, httplib::Response& res,
+                                                  const json& body) {
+    SendJson(res, 202, session_.StartRangeRender(WholeField(body, "first"), WholeField(body, "last")));
   }));
 
-  server_->Delete(prefix + "/api/range", Api([this](const httplib::Request&, httplib::Response& res) {
-    session_.CancelRangeRender();
-    SendJson(res, 200, {{"cancelled", true}});
-  }));
+  // Cancelling takes no body; a body sent anyway is read within the limit.
+  server_->Delete(prefix + "/api/range",
+                  [this](const httplib::Request&, httplib::Response& res,
+                         const httplib::ContentReader& reader) {
+    Answer(res, [&] {
+      ReadBody(reader, kMaxBodyBytes, kMaxSceneBodyBytes);
+      session_.CancelRangeRender();
+      SendJson(res, 200, {{"cancelled", true}});
+    });
+  });
 
   server_->Get(prefix + "/api/events", [this](const httplib::Request&, httplib::Response& res) {
+    if (++event_streams_ > kMaxEventStreams) {
+      --event_streams_;
+      SendError(res, 503, "too many event streams; each browser needs one for all its tabs");
+      return;
+    }
     res.set_header("X-Accel-Buffering", "no");
     res.set_chunked_content_provider(
-        "text/event-stream", [this, seen = feed_.Latest()](std::size_t, httplib::DataSink& sink) mutable {
-          const std::vector<FeedEvent> events = feed_.After(seen, kEventKeepAlive);
+        "text/event-stream",
+        [this, seen = feed_.Latest()](std::size_t, httplib::DataSink& sink) mutable {
+          // Waits in short steps, so that a page gone frees its connection
+          // at once rather than at the next write.
+          std::vector<FeedEvent> events;
+          for (auto waited = std::chrono::milliseconds(0); events.empty() && waited < kEventKeepAlive;
+               waited += kEventPoll) {
+            if (server_->ClientGone()) return false;
+            events = feed_.After(seen, kEventPoll);
+            if (feed_.closed()) break;
+          }
           if (feed_.closed()) {
             sink.done();
             return false;
@@ -234,7 +281,8 @@ void PreviewServer::Route() {
             seen = event.sequence;
           }
           return true;
-        });
+        },
+        [this](bool) { --event_streams_; });
   });
 
   // The page's own files, the panel at the folder itself.
@@ -247,6 +295,17 @@ void PreviewServer::Route() {
     }
     res.set_content(asset->body.data(), asset->body.size(), std::string(asset->content_type));
   });
+
+  // Any other request with a body: refused without reading it, which the
+  // library would otherwise do whatever its size.
+  const auto nowhere = [](const httplib::Request& req, httplib::Response& res,
+                          const httplib::ContentReader&) {
+    SendError(res, 404, "no such address: " + req.path.substr(0, 80));
+    res.set_header("Connection", "close");
+  };
+  server_->Post(".*", nowhere);
+  server_->Put(".*", nowhere);
+  server_->Delete(".*", nowhere);
 }
 
 }  // namespace preview

@@ -1,8 +1,9 @@
 // The panel's HTTP server: the page's files and a small JSON API over a
 // PreviewSession, on 127.0.0.1 alone. Every path starts with the access
 // token ("/<token>/..."), so that the page's relative links and its event
-// stream carry it without cookies; requests without it, or whose Host header
-// is not this server's loopback address and port, are refused with 403.
+// stream carry it without cookies; requests without it, whose Host header is
+// not this server's loopback address and port, or that a browser sent from
+// another page, are refused with 403 (see access_guard.h).
 //
 //   GET  /<token>/                the panel (index.html and its files)
 //   GET  /<token>/api/controls    controls, their states, flags, scene, document
@@ -13,29 +14,36 @@
 //                                 409 when a newer request superseded it
 //   POST /<token>/api/save        write the document to the scene file
 //   POST /<token>/api/range       {"first", "last"}: render files; DELETE cancels
-//   GET  /<token>/api/events      server-sent events: progress, range
+//   GET  /<token>/api/events      server-sent events: progress, range, edit,
+//                                 scene (the page's shared worker holds one
+//                                 stream for all of a browser's tabs)
 //
-// Bodies over the size limit get 413, bodies that are not JSON or lack a
-// field get 400 with the reason.
+// Requests that change anything are JSON (415 otherwise). Bodies over their
+// limit get 413, whether sent with a length or in chunks; bodies that are
+// not JSON, nest too deep, give a key twice, lack a field or hold a value out
+// of its range get 400 with the reason.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
 #include "programs/orbulet/preview/event_feed.h"
+#include "programs/orbulet/preview/guarded_server.h"
 #include "programs/orbulet/preview/preview_session.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace preview {
 
 class PreviewServer {
  public:
   static constexpr std::size_t kMaxBodyBytes = 1 << 20;
+  // A scene replaced through the page may be as large as a scene file.
+  static constexpr std::size_t kMaxSceneBodyBytes = 64u << 20;
+  // Each browser holds one stream (its tabs share it); room for a few.
+  static constexpr int kMaxEventStreams = 8;
 
-  PreviewServer(PreviewSession& session, EventFeed& feed, std::string token);
+  PreviewServer(PreviewSession& session, EventFeed& feed, std::string token,
+                const ConnectionLimits& limits = {});
   ~PreviewServer();
   PreviewServer(const PreviewServer&) = delete;
   PreviewServer& operator=(const PreviewServer&) = delete;
@@ -59,7 +67,8 @@ class PreviewServer {
   EventFeed& feed_;
   std::string token_;
   int port_ = 0;
-  std::unique_ptr<httplib::Server> server_;
+  std::atomic<int> event_streams_{0};
+  std::unique_ptr<GuardedServer> server_;
 };
 
 }  // namespace preview

@@ -12,15 +12,13 @@
 #include <thread>
 
 #include "host/core/session/render_settings.h"
-#include "host/testing/scratch_dir.h"
+#include "programs/orbulet/preview/preview_test_server.h"
 
 namespace preview {
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-constexpr const char* kToken = "0123456789abcdef0123456789abcdef";
 
 // Width and height of a PNG, from its header.
 std::pair<int, int> PngSize(const std::string& png) {
@@ -32,49 +30,8 @@ std::pair<int, int> PngSize(const std::string& png) {
   return {word(16), word(20)};
 }
 
-class PreviewServerTest : public ::testing::Test {
- protected:
-  PreviewServerTest() {
-    dir = host::testing::ScratchDir();
-    scene_file = dir / "scene.json";
-    std::ofstream(scene_file) << json{{"input", {{"color", "#336699"}}},
-                                      {"width", 64},
-                                      {"height", 48},
-                                      {"fps", 24},
-                                      {"params", {{"Birth Rate", 2}, {"Producer", {32, 24}}}}}
-                                     .dump();
-    session = std::make_unique<PreviewSession>(ORBULET_MODULE_PATH, scene_file, dir / "frames", feed);
-    server = std::make_unique<PreviewServer>(*session, feed, kToken);
-    port = server->Bind();
-    serving = std::thread([this] { server->Run(); });
-    while (!server->serving()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~PreviewServerTest() override {
-    server->Stop();
-    serving.join();
-    server.reset();
-    session.reset();
-    fs::remove_all(dir);
-  }
-
-  httplib::Client Client() const {
-    httplib::Client client("127.0.0.1", port);
-    client.set_read_timeout(60, 0);
-    return client;
-  }
-  static std::string Api(const std::string& path) { return std::string("/") + kToken + "/api/" + path; }
-  httplib::Result Post(const std::string& path, const std::string& body) const {
-    return Client().Post(Api(path), body, "application/json");
-  }
-
-  fs::path dir;
-  fs::path scene_file;
-  EventFeed feed;
-  std::unique_ptr<PreviewSession> session;
-  std::unique_ptr<PreviewServer> server;
-  int port = 0;
-  std::thread serving;
-};
+using PreviewServerTest = testing::PreviewServerFixture;
+using testing::kToken;
 
 TEST_F(PreviewServerTest, RefusesRequestsWithoutTokenOrLoopbackHost) {
   struct Case {
@@ -126,6 +83,20 @@ TEST_F(PreviewServerTest, BadRequestsGet400WithTheReason) {
            Case{"param", R"x({"name": "Longevity (sec)", "entry": [[0, 1], [1, 2]]})x", 400, "Longevity"},
            Case{"param", R"({"name": "Light", "entry": null})", 400, "group"},
            Case{"range", R"({"first": 3, "last": 1})", 400, "first <= last"},
+           // Numbers beyond a field's range are refused with its limits, never cut to fit.
+           Case{"render", R"({"frame": 4294967296})", 400, "the scene has frames 0 to 239"},
+           Case{"render", R"({"frame": -1})", 400, "the scene has frames 0 to 239"},
+           Case{"render", R"({"frame": 18446744073709551615})", 400, "beyond every limit"},
+           Case{"render", R"({"frame": 0, "draft": 4294967298})", 400, "expected 1 to 16"},
+           Case{"render", R"({"frame": 1e400})", 400, "not valid JSON at frame"},
+           Case{"range", R"({"first": 0, "last": 4294967296})", 400, "last <= 239"},
+           Case{"param", R"({"name": "Radius X", "entry": 3, "seconds": 1e400})", 400, "at seconds"},
+           Case{"param", R"({"name": "Radius X", "entry": 3, "seconds": 1e300})", 400, "spans 0 to 10"},
+           Case{"param", R"({"name": "Radius X", "entry": 3, "seconds": -1})", 400, "spans 0 to 10"},
+           // The scene reader's strict JSON: no key twice, bounded nesting.
+           Case{"param", R"({"name": "Radius X", "name": "Radius Y", "entry": 3})", 400, "given twice"},
+           Case{"param", "{\"name\": \"Radius X\", \"entry\": " + std::string(100000, '[') +
+                             std::string(100000, ']') + "}", 400, "nested more than"},
        }) {
     const httplib::Result result = Post(c.path, c.body);
     ASSERT_TRUE(result) << c.body;
@@ -133,6 +104,18 @@ TEST_F(PreviewServerTest, BadRequestsGet400WithTheReason) {
     EXPECT_NE(json::parse(result->body)["error"].get<std::string>().find(c.reason), std::string::npos)
         << c.body << " -> " << result->body;
   }
+}
+
+TEST_F(PreviewServerTest, QueryNumbersOutOfRangeGet400WithTheLimit) {
+  for (const auto& [query, reason] : std::vector<std::pair<std::string, std::string>>{
+           {"1e400", "must be a number"}, {"nan", "must be a number"}, {"1x", "must be a number"},
+           {"inf", "must be a number"}, {"11", "spans 0 to 10"}, {"-0.5", "spans 0 to 10"}}) {
+    const httplib::Result result = Client().Get(Api("values?seconds=" + query));
+    ASSERT_TRUE(result) << query;
+    EXPECT_EQ(result->status, 400) << query;
+    EXPECT_NE(result->body.find(reason), std::string::npos) << query << " -> " << result->body;
+  }
+  EXPECT_EQ(Client().Get(Api("values?seconds=10"))->status, 200);
 }
 
 TEST_F(PreviewServerTest, BodiesOverTheLimitAreRefused) {

@@ -1,9 +1,15 @@
 #include "programs/orbulet/preview/preview_session.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
-#include <fstream>
+#include <cstring>
 
 #include "host/files/atomic_file.h"
+#include "host/render/frame_loop.h"
+#include "programs/orbulet/command_error.h"
 #include "programs/orbulet/preview/control_catalog.h"
 #include "host/image_io/frame_pattern.h"
 #include "programs/orbulet/preview/picture_png.h"
@@ -11,25 +17,15 @@
 #include "host/image_io/image_file.h"
 #include "host/image_io/image_format.h"
 #include "host/scene/json_field.h"
+#include "host/scene/layer_size.h"
 #include "host/scene/param_settings.h"
+#include "programs/orbulet/preview/panel_memory.h"
 
 namespace preview {
 namespace {
 
 namespace fs = std::filesystem;
 using host::RenderSettings;
-
-nlohmann::json ReadDocument(const fs::path& file) {
-  std::ifstream stream(file);
-  if (!stream) {
-    throw host::SceneError(file.string() + ": cannot open the scene file");
-  }
-  try {
-    return nlohmann::json::parse(stream);
-  } catch (const nlohmann::json::parse_error& error) {
-    throw host::SceneError(file.string() + ": not valid JSON: " + error.what());
-  }
-}
 
 // Progress of one render as a share in twentieths, so that the feed gets a
 // handful of events per frame and not one per progress call.
@@ -53,6 +49,84 @@ class ProgressReport {
   int last_step_ = -1;
 };
 
+// The layer size and render depth a document asks for, read before the
+// scene reader allocates the layer; nullopt where the document gives no size
+// (an image sets it) or one the reader refuses anyway.
+struct AskedSize {
+  long long width = 0;
+  long long height = 0;
+  host::Depth render_depth = host::Depth::k8;
+};
+std::optional<AskedSize> SizeAsked(const nlohmann::json& document) {
+  if (!document.is_object()) return std::nullopt;
+  const auto side = [&](const char* name) -> long long {
+    const auto found = document.find(name);
+    return found != document.end() && found->is_number_integer() ? found->get<long long>() : 0;
+  };
+  AskedSize asked{side("width"), side("height")};
+  if (asked.width < 1 || asked.height < 1 || asked.width > host::kMaxLayerSide ||
+      asked.height > host::kMaxLayerSide) {
+    return std::nullopt;
+  }
+  const auto render = document.find("render");
+  if (render != document.end() && render->is_object() && render->contains("depth")) {
+    const nlohmann::json& depth = render->at("depth");
+    if (depth == 16) asked.render_depth = host::Depth::k16;
+    if (depth == 32) asked.render_depth = host::Depth::kFloat;
+  }
+  return asked;
+}
+
+// The folder range renders write into, checked when the panel starts rather
+// than at its first range: an existing folder this process may write in, or
+// a name under one that it may create.
+void CheckOutputFolder(const fs::path& folder) {
+  const std::string name = "--out-dir " + folder.string();
+  std::error_code error;
+  fs::path existing = folder.empty() ? fs::path(".") : folder;
+  while (!fs::exists(existing, error)) {
+    if (existing.parent_path() == existing || !existing.has_parent_path()) {
+      existing = ".";
+      break;
+    }
+    existing = existing.parent_path();
+  }
+  if (!fs::is_directory(existing, error)) {
+    throw cli::CommandError(name + ": " + existing.string() + " is not a folder");
+  }
+  if (::access(existing.c_str(), W_OK | X_OK) != 0) {
+    throw cli::CommandError(name + ": cannot write in " + existing.string() + ": " +
+                            std::strerror(errno));
+  }
+}
+
+// Where the panel's range renders go: "frame_0007.png" in the folder, whatever
+// characters the folder's name holds ('#' and '%' included).
+host::FramePattern RangePattern(const fs::path& folder, const std::string& extension) {
+  return host::FramePattern::FromParts((folder / "frame_").string(), 4, extension);
+}
+
+// The frame loop's progress as the page's "range" events: one per frame
+// whose file is in place.
+class RangeEvents final : public host::FrameObserver {
+ public:
+  RangeEvents(EventFeed& feed, nlohmann::json job) : feed_(feed), job_(std::move(job)) {}
+  void FrameStarted(int, int) override {}
+  void FrameProgress(int, int, double) override {}
+  void FrameDone(const host::WrittenFile& written) override {
+    if (written.frame < 0) return;
+    nlohmann::json event = job_;
+    event["frame"] = written.frame;
+    event["file"] = written.file.string();
+    feed_.Publish("range", event);
+  }
+  void SlotIdle(int) override {}
+
+ private:
+  EventFeed& feed_;
+  nlohmann::json job_;
+};
+
 RenderSettings WithDraft(RenderSettings settings, int factor) {
   settings.downsample_x.den *= static_cast<A_u_long>(factor);
   settings.downsample_y.den *= static_cast<A_u_long>(factor);
@@ -63,14 +137,23 @@ RenderSettings WithDraft(RenderSettings settings, int factor) {
 
 PreviewSession::PreviewSession(const std::string& module_path, fs::path scene_file,
                                fs::path out_dir, EventFeed& feed)
-    : host_(module_path), scene_file_(std::move(scene_file)), out_dir_(std::move(out_dir)),
-      feed_(feed) {
-  nlohmann::json document = ReadDocument(scene_file_);
+    : host_(module_path), module_path_(module_path), scene_file_(std::move(scene_file)), out_dir_(std::move(out_dir)),
+      feed_(feed), memory_reach_(&MemoryWithinReach) {
+  CheckOutputFolder(out_dir_);
+  // The scene reader `orbulet check` and `render` use: a key given twice,
+  // deep nesting or a file too large is refused the same way here.
+  nlohmann::json document = host::ReadSceneFile(scene_file_);
   auto scene = std::make_unique<host::Scene>();
   try {
     *scene = host::ParseScene(document, scene_file_.parent_path(), host_.definitions());
   } catch (const host::SceneError& error) {
     throw host::SceneError(scene_file_.string() + ": " + error.what());
+  }
+  if (const std::string problem =
+          PanelMemoryProblem(scene->layer.width(), scene->layer.height(), scene->layer.depth(),
+                             scene->render.depth, memory_reach_());
+      !problem.empty()) {
+    throw host::SceneError(scene_file_.string() + ": " + problem);
   }
   std::lock_guard module(gate_.module_mutex());
   InstallScene(std::move(scene), std::move(document));
@@ -80,6 +163,7 @@ PreviewSession::~PreviewSession() { StopRangeThread(); }
 
 void PreviewSession::SetParallelFor(std::shared_ptr<const host::ParallelFor> runner) {
   std::lock_guard module(gate_.module_mutex());
+  parallel_ = runner;
   host_.session().SetParallelFor(std::move(runner));
 }
 
@@ -90,6 +174,7 @@ void PreviewSession::InstallScene(std::unique_ptr<host::Scene> scene,
   // silent.
   session.params().Reset(host_.definitions());
   host::ApplyScene(*scene, session);
+  layer_frame_.reset();
   scene_ = std::move(scene);
   document_ = std::move(document);
   UpdateControls(0.0, std::nullopt);
@@ -148,19 +233,48 @@ nlohmann::json PreviewSession::Describe() {
           {"document", document_}};
 }
 
-nlohmann::json PreviewSession::ReplaceScene(const nlohmann::json& document) {
+void PreviewSession::CheckSeconds(double seconds) const {
+  const RenderSettings& settings = scene_->render;
+  const double end = static_cast<double>(host::TotalTimeOf(settings)) / settings.rate.scale;
+  if (!(seconds >= 0.0 && seconds <= end)) {
+    throw RequestError("seconds " + nlohmann::json(seconds).dump() + ": the scene spans 0 to " +
+                       nlohmann::json(end).dump());
+  }
+}
+
+void PreviewSession::SetMemoryReach(std::function<std::optional<std::uint64_t>()> reach) {
+  memory_reach_ = std::move(reach);
+}
+
+nlohmann::json PreviewSession::ReplaceScene(const nlohmann::json& document,
+                                            const std::string& tab) {
+  if (const std::optional<AskedSize> asked = SizeAsked(document)) {
+    if (const std::string problem = PanelMemoryProblem(asked->width, asked->height, host::Depth::k8,
+                                                       asked->render_depth, memory_reach_());
+        !problem.empty()) {
+      throw host::SceneError("width, height: " + problem);
+    }
+  }
   auto scene = std::make_unique<host::Scene>(
       host::ParseScene(document, scene_file_.parent_path(), host_.definitions()));
+  // An image's size is known once its header is read.
+  if (const std::string problem =
+          PanelMemoryProblem(scene->layer.width(), scene->layer.height(), scene->layer.depth(),
+                             scene->render.depth, memory_reach_());
+      !problem.empty()) {
+    throw host::SceneError("input: " + problem);
+  }
   gate_.Ask();  // the picture in flight shows the old scene
   {
     std::lock_guard module(gate_.module_mutex());
     InstallScene(std::move(scene), document);
+    feed_.Publish("scene", {{"tab", tab}});
   }
   return Describe();
 }
 
 nlohmann::json PreviewSession::SetParam(const std::string& name, const nlohmann::json& entry,
-                                        double seconds) {
+                                        double seconds, const std::string& tab) {
   const host::ParamDefinitions& definitions = host_.definitions();
   const nlohmann::json section = {{name, entry}};
   std::vector<std::string> warnings;
@@ -179,6 +293,7 @@ nlohmann::json PreviewSession::SetParam(const std::string& name, const nlohmann:
   }
   gate_.Ask();  // the picture in flight shows the old value
   std::lock_guard module(gate_.module_mutex());
+  CheckSeconds(seconds);
   host::ParamStore& store = host_.session().params();
   if (setting) {
     host::ApplyParamSetting(store, definitions, *setting);
@@ -192,11 +307,17 @@ nlohmann::json PreviewSession::SetParam(const std::string& name, const nlohmann:
                                      : nlohmann::json{{"states", ControlStates(store)},
                                                       {"flags", flags_}};
   answer["warnings"] = warnings;
+  nlohmann::json event = answer;
+  event["tab"] = tab;
+  event["name"] = name;
+  event["entry"] = entry;
+  feed_.Publish("edit", event);
   return answer;
 }
 
 nlohmann::json PreviewSession::ValuesAt(double seconds) {
   std::lock_guard module(gate_.module_mutex());
+  CheckSeconds(seconds);
   return preview::ValuesAt(host_.session().params(), seconds, scene_->layer.width(),
                            scene_->layer.height());
 }
@@ -213,20 +334,20 @@ std::optional<Picture> PreviewSession::Render(const FrameRequest& request) {
     throw RequestError("frame " + std::to_string(request.frame) + ": the scene has frames 0 to " +
                        std::to_string(FrameCount() - 1));
   }
-  RenderSettings settings = WithDraft(scene_->render, request.draft_factor);
+  const int frame = static_cast<int>(request.frame);
+  RenderSettings settings = WithDraft(scene_->render, static_cast<int>(request.draft_factor));
   settings.path = request.path;
-  ProgressReport report(feed_, {{"job", "frame"}, {"ticket", ticket}, {"frame", request.frame}});
+  ProgressReport report(feed_, {{"job", "frame"}, {"ticket", ticket}, {"frame", frame}});
   settings.on_progress = [&](A_long current, A_long total) -> PF_Err {
     report.Note(current, total);
     return gate_.Superseded(ticket) ? PF_Interrupt_CANCEL : PF_Err_NONE;
   };
   const auto start = std::chrono::steady_clock::now();
-  const host::FrameResult result = host_.session().RenderFrame(
-      host::TimeOfFrame(request.frame, settings.rate), settings);
+  const host::FrameResult result = RenderWithLayer(frame, settings);
   const auto end = std::chrono::steady_clock::now();
   if (result.error == PF_Interrupt_CANCEL && gate_.Superseded(ticket)) return std::nullopt;
   if (result.error != PF_Err_NONE) {
-    throw std::runtime_error("frame " + std::to_string(request.frame) +
+    throw std::runtime_error("frame " + std::to_string(frame) +
                              ": the module returned error " + std::to_string(result.error));
   }
   Picture picture;
@@ -243,11 +364,30 @@ fs::path PreviewSession::Save() {
     std::lock_guard module(gate_.module_mutex());
     text = document_.dump(2) + "\n";
   }
-  host::WriteFileAtomically(scene_file_, std::vector<unsigned char>(text.begin(), text.end()));
+  // A scene file reached through a symbolic link is rewritten where the
+  // link points, so the link stays; the file keeps its permissions (a scene
+  // kept private stays private).
+  std::error_code error;
+  fs::path target = fs::canonical(scene_file_, error);
+  if (error) target = scene_file_;  // gone meanwhile: written anew
+  std::optional<unsigned> mode;
+  struct stat status {};
+  if (::stat(target.c_str(), &status) == 0) mode = status.st_mode & 07777;
+  host::WriteFileAtomically(target, std::vector<unsigned char>(text.begin(), text.end()), mode);
   return scene_file_;
 }
 
-nlohmann::json PreviewSession::StartRangeRender(int first, int last) {
+host::FrameResult PreviewSession::RenderWithLayer(int frame, const RenderSettings& settings) {
+  host::Session& session = host_.session();
+  if (scene_->layer_of_frame && layer_frame_ != frame) {
+    layer_frame_.reset();  // until the new layer is in place
+    session.SetInputLayer(scene_->layer_of_frame(frame));
+    layer_frame_ = frame;
+  }
+  return session.RenderFrame(host::TimeOfFrame(frame, settings.rate), settings);
+}
+
+nlohmann::json PreviewSession::StartRangeRender(long long first, long long last) {
   int frames = 0;
   std::string extension;
   {
@@ -262,11 +402,12 @@ nlohmann::json PreviewSession::StartRangeRender(int first, int last) {
   std::lock_guard lock(range_mutex_);
   StopRangeThread();
   const std::uint64_t ticket = ++range_ticket_;
-  range_thread_ = std::thread([this, first, last, ticket] { RunRange(first, last, ticket); });
+  range_thread_ = std::thread([this, first = static_cast<int>(first), last = static_cast<int>(last),
+                               ticket] { RunRange(first, last, ticket); });
   return {{"ticket", ticket},
           {"first", first},
           {"last", last},
-          {"pattern", (out_dir_ / ("frame_####" + extension)).string()}};
+          {"pattern", (out_dir_ / ("frame_####" + extension)).string()}};  // as shown
 }
 
 void PreviewSession::CancelRangeRender() {
@@ -280,39 +421,43 @@ void PreviewSession::StopRangeThread() {
 }
 
 void PreviewSession::RunRange(int first, int last, std::uint64_t ticket) {
-  const auto cancelled = [&] { return range_ticket_.load() != ticket; };
+  const auto cancelled = [this, ticket] { return range_ticket_.load() != ticket; };
   nlohmann::json done = {{"job", "range"}, {"ticket", ticket}, {"first", first}, {"last", last}};
   try {
-    std::error_code error;
-    fs::create_directories(out_dir_, error);
-    if (error) {
-      throw std::runtime_error("cannot create " + out_dir_.string() + ": " + error.message());
-    }
-    for (int frame = first; frame <= last; ++frame) {
+    // The document as it stands, rendered as `orbulet render` renders the
+    // saved scene: a module instance of its own and the render library's
+    // frame loop, so that the files are the command's to the byte and the
+    // pictures go on meanwhile.
+    nlohmann::json document;
+    std::shared_ptr<const host::ParallelFor> parallel;
+    {
       std::lock_guard module(gate_.module_mutex());
-      if (cancelled()) break;
-      RenderSettings settings = scene_->render;
-      const std::string extension = settings.depth == host::Depth::kFloat ? ".exr" : ".png";
-      const host::FramePattern pattern =
-          host::FramePattern::Parse((out_dir_ / ("frame_####" + extension)).string());
-      settings.on_progress = [&](A_long, A_long) -> PF_Err {
-        return cancelled() ? PF_Interrupt_CANCEL : PF_Err_NONE;
-      };
-      const host::FrameResult result = host_.session().RenderFrame(
-          host::TimeOfFrame(frame, settings.rate), settings);
-      if (result.error == PF_Interrupt_CANCEL && cancelled()) break;
-      if (result.error != PF_Err_NONE) {
-        throw std::runtime_error("frame " + std::to_string(frame) +
-                                 ": the module returned error " + std::to_string(result.error));
+      document = document_;
+      parallel = parallel_;
+      if (const std::string problem =
+              PanelMemoryProblem(scene_->layer.width(), scene_->layer.height(),
+                                 scene_->layer.depth(), scene_->render.depth, memory_reach_());
+          !problem.empty()) {
+        throw std::runtime_error("a range beside the pictures: " + problem);
       }
-      const std::string file = pattern.Format(frame);
-      host::WriteFileAtomically(file, host::EncodeFrame(result.frame, *host::FormatOfPath(file),
-                                                             {}, file));
-      nlohmann::json event = done;
-      event["frame"] = frame;
-      event["file"] = file;
-      feed_.Publish("range", event);
     }
+    const host::Scene scene =
+        host::ParseScene(document, scene_file_.parent_path(), host_.definitions());
+    const std::string extension = scene.render.depth == host::Depth::kFloat ? ".exr" : ".png";
+    host::RenderPlan plan(RangePattern(out_dir_, extension));
+    plan.module_path = module_path_;
+    plan.scene = &scene;
+    plan.settings = scene.render;
+    for (int frame = first; frame <= last; ++frame) plan.frames.push_back(frame);
+    plan.out_format = host::FormatOfPath(plan.out.Format(first));
+    plan.jobs = 1;  // the pictures keep the other cores
+    plan.parallel = parallel;
+    plan.stop_requested = cancelled;
+    plan.layer_of_frame = scene.layer_of_frame;
+    host::MakeParentFolder(plan.out.Format(first));
+    RangeEvents events(feed_, done);
+    const host::RenderOutcome outcome = host::RenderFrames(plan, &events);
+    if (!outcome.failure.empty()) throw std::runtime_error(outcome.failure);
     done["status"] = cancelled() ? "cancelled" : "done";
   } catch (const std::exception& failure) {
     done["status"] = "failed";

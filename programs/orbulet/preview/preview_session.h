@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -35,11 +36,12 @@ class RequestError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Numbers as the request gave them, checked against their ranges here.
 struct FrameRequest {
-  int frame = 0;
+  long long frame = 0;
   // Applied on top of the scene's own downsampling: 2 renders a draft at
   // half the size while a control moves.
-  int draft_factor = 1;
+  long long draft_factor = 1;
   host::RenderPath path = host::RenderPath::kSmart;
 };
 
@@ -63,6 +65,9 @@ class PreviewSession {
   // The runner of the pixel rows (the host core's own until set); call
   // before serving.
   void SetParallelFor(std::shared_ptr<const host::ParallelFor> runner);
+  // What the process may still allocate, for checking scenes the page
+  // loads (MemoryWithinReach until set; tests set their own).
+  void SetMemoryReach(std::function<std::optional<std::uint64_t>()> reach);
 
   // Everything the panel is built from: {"controls", "states", "flags",
   // "scene": {"width", "height", "fps": [scale, step], "frames", "depth",
@@ -70,30 +75,38 @@ class PreviewSession {
   nlohmann::json Describe();
 
   // Replaces the scene with a whole document (image paths from the scene
-  // file's folder). Throws SceneError and keeps the old scene on a refusal.
-  nlohmann::json ReplaceScene(const nlohmann::json& document);
+  // file's folder), within the limits `orbulet render` keeps and the memory
+  // the process may still use. Throws SceneError and keeps the old scene on
+  // a refusal. The feed tells the other tabs ("scene", with `tab`).
+  nlohmann::json ReplaceScene(const nlohmann::json& document, const std::string& tab = {});
 
   // Sets one "params" entry (a value or keyframes, as a scene holds them;
   // null restores the default). A supervised control is followed by the
   // user-changed command at `seconds`. Returns {"states", "flags",
-  // "warnings"}. Throws SceneError for an entry the scene reader refuses.
-  nlohmann::json SetParam(const std::string& name, const nlohmann::json& entry, double seconds);
+  // "warnings"}; the feed carries the same with the name, the entry and
+  // `tab` to every tab ("edit"). Throws SceneError for an entry the scene
+  // reader refuses, RequestError for a time outside the scene.
+  nlohmann::json SetParam(const std::string& name, const nlohmann::json& entry, double seconds,
+                          const std::string& tab = {});
 
   nlohmann::json ValuesAt(double seconds);
 
-  // Renders one frame; nullopt when a newer request superseded this one.
-  // Throws RequestError for a frame outside the scene, std::runtime_error
-  // when the module fails.
+  // Renders one frame with that frame's layer; nullopt when a newer request
+  // superseded this one. Throws RequestError for a frame outside the scene,
+  // std::runtime_error when the module fails.
   std::optional<Picture> Render(const FrameRequest& request);
 
   // Writes the document to the scene file (through a temporary file, so a
-  // failure leaves the old file whole); returns the file. Throws
+  // failure leaves the old file whole; through a symbolic link to the file
+  // it names, keeping that file's permissions); returns the file. Throws
   // cli::FileWriteError.
   std::filesystem::path Save();
 
-  // Renders frames first..last into out_dir on a thread of its own, with
-  // "range" events in the feed; a newer range cancels the running one.
-  nlohmann::json StartRangeRender(int first, int last);
+  // Renders frames first..last of the document as it stands into out_dir,
+  // through the render library's frame loop as `orbulet render` does, on a
+  // thread of its own with "range" events in the feed; a newer range
+  // cancels the running one.
+  nlohmann::json StartRangeRender(long long first, long long last);
   void CancelRangeRender();
 
  private:
@@ -101,10 +114,16 @@ class PreviewSession {
   void InstallScene(std::unique_ptr<host::Scene> scene, nlohmann::json document);
   nlohmann::json UpdateControls(double seconds, std::optional<PF_ParamIndex> changed);
   int FrameCount() const;
+  void CheckSeconds(double seconds) const;
+  // Renders frame `frame` with its layer (the scene's per-frame layer put
+  // into the session when it changes).
+  host::FrameResult RenderWithLayer(int frame, const host::RenderSettings& settings);
   void RunRange(int first, int last, std::uint64_t ticket);
   void StopRangeThread();
 
   host::EffectInstance host_;
+  std::string module_path_;
+  std::shared_ptr<const host::ParallelFor> parallel_;  // null: the session's own
   std::filesystem::path scene_file_;
   std::filesystem::path out_dir_;
   EventFeed& feed_;
@@ -112,6 +131,9 @@ class PreviewSession {
   std::unique_ptr<host::Scene> scene_;  // the session points into it
   nlohmann::json document_;
   nlohmann::json flags_;
+  // The frame whose layer the session holds, for a per-frame layer.
+  std::optional<int> layer_frame_;
+  std::function<std::optional<std::uint64_t>()> memory_reach_;
 
   std::atomic<std::uint64_t> range_ticket_{0};
   std::mutex range_mutex_;  // starting and joining the range thread

@@ -3,7 +3,8 @@
 // drags a slider, switches the light controls and checks them against
 // `orbulet controls`, sets and removes keyframes, scrubs, saves the scene,
 // renders a range to files and compares the page's picture with
-// `orbulet render` of the saved scene, value for value. Reports how long a
+// `orbulet render` of the saved scene, value for value, opens eight tabs
+// that follow each other's edits. Reports how long a
 // "Birth Rate" drag takes to reach the screen (drafts) and the full frame.
 //
 //   node panel.test.mjs --orbulet build/release/bin/orbulet --work DIR
@@ -151,7 +152,8 @@ test('the effect-controls panel in Chromium', async (t) => {
     assert.equal(await connects('127.0.0.2', port), false, 'listening beyond 127.0.0.1');
   });
 
-  const page = await browser.newPage({ viewport: { width: 1480, height: 900 } });
+  const context = await browser.newContext({ viewport: { width: 1480, height: 900 } });
+  const page = await context.newPage();
   const pageErrors = [];
   page.on('pageerror', (error) => pageErrors.push(error.message));
   await page.goto(url);
@@ -310,6 +312,28 @@ test('the effect-controls panel in Chromium', async (t) => {
     await waitForPicture(page, 0, { frame: stopped });
     await page.waitForTimeout(300);  // no frame advances once paused
     assert.equal(Number(await page.inputValue('#scrubber')), stopped);
+  });
+
+  await t.test('seven more tabs load, and an edit in one reaches every other', async () => {
+    // A browser opens six connections per server: tabs share one event
+    // stream, so that the seventh and eighth still load.
+    const tabs = [];
+    for (let i = 0; i < 7; i += 1) {
+      const tab = await context.newPage();
+      tab.on('pageerror', (error) => pageErrors.push(error.message));
+      await tab.goto(url);
+      await tab.waitForSelector('body[data-ready="true"]');
+      await waitForPicture(tab, 0, {});
+      tabs.push(tab);
+    }
+    const last = tabs.at(-1);
+    await last.fill('[data-control="Velocity"] input[type=number]', '5');
+    await last.press('[data-control="Velocity"] input[type=number]', 'Enter');
+    for (const other of [page, ...tabs.slice(0, -1)]) {
+      await other.waitForFunction(() =>
+        document.querySelector('[data-control="Velocity"] input[type=number]').value === '5');
+    }
+    for (const tab of tabs) await tab.close();
   });
 
   if (options.screenshots) {

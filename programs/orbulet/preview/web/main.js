@@ -228,6 +228,8 @@ async function start() {
     }
   });
 
+  let followTimer;
+
   // ---- range renders and progress ----
   let range = null;
   // A short range can finish before the request that started it has been
@@ -275,6 +277,20 @@ async function start() {
     range_end(event) {
       if (range?.ticket === event.ticket) showRangeEnd(event);
       else keepEarly('range_end', event);
+    },
+    // Another tab's edits: the document, states and picture follow them,
+    // the picture once the other tab's control rests (a render here would
+    // supersede its drafts).
+    edit(event) {
+      if (event.tab === api.tab) return;
+      if (event.entry === null) delete documentNow.params[event.name];
+      else documentNow.params[event.name] = event.entry;
+      showStates(event.states, event.flags);
+      clearTimeout(followTimer);
+      followTimer = setTimeout(() => { refreshValues(); render('full'); }, 300);
+    },
+    scene(event) {
+      if (event.tab !== api.tab) location.reload();  // size, frames and values may all differ
     },
   });
   document.body.dataset.ready = 'true';
