@@ -8,7 +8,9 @@
 #include <cstring>
 
 #include "host/files/atomic_file.h"
+#include "host/render/file_sinks.h"
 #include "host/render/frame_loop.h"
+#include "host/render/memory_sinks.h"
 #include "programs/orbulet/command_error.h"
 #include "programs/orbulet/preview/control_catalog.h"
 #include "host/image_io/frame_pattern.h"
@@ -106,27 +108,6 @@ host::FramePattern RangePattern(const fs::path& folder, const std::string& exten
   return host::FramePattern::FromParts((folder / "frame_").string(), 4, extension);
 }
 
-// The frame loop's progress as the page's "range" events: one per frame
-// whose file is in place.
-class RangeEvents final : public host::FrameObserver {
- public:
-  RangeEvents(EventFeed& feed, nlohmann::json job) : feed_(feed), job_(std::move(job)) {}
-  void FrameStarted(int, int) override {}
-  void FrameProgress(int, int, double) override {}
-  void FrameDone(const host::WrittenFile& written) override {
-    if (written.frame < 0) return;
-    nlohmann::json event = job_;
-    event["frame"] = written.frame;
-    event["file"] = written.file.string();
-    feed_.Publish("range", event);
-  }
-  void SlotIdle(int) override {}
-
- private:
-  EventFeed& feed_;
-  nlohmann::json job_;
-};
-
 RenderSettings WithDraft(RenderSettings settings, int factor) {
   settings.downsample_x.den *= static_cast<A_u_long>(factor);
   settings.downsample_y.den *= static_cast<A_u_long>(factor);
@@ -173,8 +154,7 @@ void PreviewSession::InstallScene(std::unique_ptr<host::Scene> scene,
   // Values of the previous scene must not survive where the new one is
   // silent.
   session.params().Reset(host_.definitions());
-  host::ApplyScene(*scene, session);
-  layer_frame_.reset();
+  host_.ApplyScene(*scene);
   scene_ = std::move(scene);
   document_ = std::move(document);
   UpdateControls(0.0, std::nullopt);
@@ -343,7 +323,9 @@ std::optional<Picture> PreviewSession::Render(const FrameRequest& request) {
     return gate_.Superseded(ticket) ? PF_Interrupt_CANCEL : PF_Err_NONE;
   };
   const auto start = std::chrono::steady_clock::now();
-  const host::FrameResult result = RenderWithLayer(frame, settings);
+  // The frame's own layer when the input changes over time, as every
+  // program renders frame N.
+  const host::FrameResult result = host_.RenderFrame(frame, settings);
   const auto end = std::chrono::steady_clock::now();
   if (result.error == PF_Interrupt_CANCEL && gate_.Superseded(ticket)) return std::nullopt;
   if (result.error != PF_Err_NONE) {
@@ -375,16 +357,6 @@ fs::path PreviewSession::Save() {
   if (::stat(target.c_str(), &status) == 0) mode = status.st_mode & 07777;
   host::WriteFileAtomically(target, std::vector<unsigned char>(text.begin(), text.end()), mode);
   return scene_file_;
-}
-
-host::FrameResult PreviewSession::RenderWithLayer(int frame, const RenderSettings& settings) {
-  host::Session& session = host_.session();
-  if (scene_->layer_of_frame && layer_frame_ != frame) {
-    layer_frame_.reset();  // until the new layer is in place
-    session.SetInputLayer(scene_->layer_of_frame(frame));
-    layer_frame_ = frame;
-  }
-  return session.RenderFrame(host::TimeOfFrame(frame, settings.rate), settings);
 }
 
 nlohmann::json PreviewSession::StartRangeRender(long long first, long long last) {
@@ -444,19 +416,26 @@ void PreviewSession::RunRange(int first, int last, std::uint64_t ticket) {
     const host::Scene scene =
         host::ParseScene(document, scene_file_.parent_path(), host_.definitions());
     const std::string extension = scene.render.depth == host::Depth::kFloat ? ".exr" : ".png";
-    host::RenderPlan plan(RangePattern(out_dir_, extension));
+    const host::FramePattern out = RangePattern(out_dir_, extension);
+    host::RenderPlan plan;
     plan.module_path = module_path_;
     plan.scene = &scene;
     plan.settings = scene.render;
     for (int frame = first; frame <= last; ++frame) plan.frames.push_back(frame);
-    plan.out_format = host::FormatOfPath(plan.out.Format(first));
+    plan.sinks.push_back(std::make_shared<host::FrameFilesSink>(
+        out, *host::FormatOfPath(out.Format(first)), host::FrameFileOptions{}));
+    // The page hears of each frame once its file is in place.
+    plan.sinks.push_back(std::make_shared<host::CallbackSink>([&](const host::RenderedFrame& rendered) {
+      nlohmann::json event = done;
+      event["frame"] = rendered.frame;
+      event["file"] = out.Format(rendered.frame);
+      feed_.Publish("range", event);
+    }));
     plan.jobs = 1;  // the pictures keep the other cores
     plan.parallel = parallel;
     plan.stop_requested = cancelled;
-    plan.layer_of_frame = scene.layer_of_frame;
-    host::MakeParentFolder(plan.out.Format(first));
-    RangeEvents events(feed_, done);
-    const host::RenderOutcome outcome = host::RenderFrames(plan, &events);
+    host::MakeParentFolder(out.Format(first));
+    const host::RenderOutcome outcome = host::RenderFrames(plan, nullptr);
     if (!outcome.failure.empty()) throw std::runtime_error(outcome.failure);
     done["status"] = cancelled() ? "cancelled" : "done";
   } catch (const std::exception& failure) {

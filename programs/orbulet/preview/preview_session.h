@@ -115,9 +115,6 @@ class PreviewSession {
   nlohmann::json UpdateControls(double seconds, std::optional<PF_ParamIndex> changed);
   int FrameCount() const;
   void CheckSeconds(double seconds) const;
-  // Renders frame `frame` with its layer (the scene's per-frame layer put
-  // into the session when it changes).
-  host::FrameResult RenderWithLayer(int frame, const host::RenderSettings& settings);
   void RunRange(int first, int last, std::uint64_t ticket);
   void StopRangeThread();
 
@@ -131,8 +128,6 @@ class PreviewSession {
   std::unique_ptr<host::Scene> scene_;  // the session points into it
   nlohmann::json document_;
   nlohmann::json flags_;
-  // The frame whose layer the session holds, for a per-frame layer.
-  std::optional<int> layer_frame_;
   std::function<std::optional<std::uint64_t>()> memory_reach_;
 
   std::atomic<std::uint64_t> range_ticket_{0};
