@@ -82,6 +82,8 @@ class ImageSequence final : public LayerSequence {
     return missing;
   }
 
+  fs::path FileOf(int frame) const override { return folder_ / pattern_.Format(frame); }
+
   const OwnedWorld& First() const override { return first_; }
 
  private:
@@ -142,6 +144,8 @@ class VideoSequence final : public LayerSequence {
     }
     return missing;
   }
+
+  fs::path FileOf(int) const override { return file_; }
 
   const OwnedWorld& First() const override { return first_; }
 

@@ -30,6 +30,9 @@ class LayerSequence {
   virtual std::vector<std::pair<int, std::string>> MissingFrames(const std::vector<int>& frames,
                                                                  const FrameRate& rate) const = 0;
 
+  // The file `frame`'s layer is read from: a sequence's picture, the video.
+  virtual std::filesystem::path FileOf(int frame) const = 0;
+
   // The sequence's first layer: it sets the scene's size.
   virtual const OwnedWorld& First() const = 0;
 };

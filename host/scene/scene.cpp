@@ -45,9 +45,7 @@ Scene ParseScene(const nlohmann::json& document, const std::filesystem::path& ba
     scene.layer_of_frame = [sequence, rate = scene.render.rate](int frame) {
       return sequence->Frame(frame, rate);
     };
-    scene.missing_input_frames = [sequence, rate = scene.render.rate](const std::vector<int>& frames) {
-      return sequence->MissingFrames(frames, rate);
-    };
+    scene.input_sequence = sequence;
   }
   if (const std::optional<JsonField> params = OptionalMember(root, "params")) {
     scene.params = ReadParamSettings(*params, definitions, scene.warnings);

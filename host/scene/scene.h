@@ -27,8 +27,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <memory>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -38,6 +38,7 @@
 #include "host/core/session/param_definitions.h"
 #include "host/core/session/render_settings.h"
 #include "host/core/session/session.h"
+#include "host/image_io/layer_sequence.h"
 #include "host/scene/param_settings.h"
 #include "host/scene/scene_edits.h"
 #include "host/scene/scene_error.h"
@@ -50,10 +51,9 @@ struct Scene {
   // layer of a frame, full resolution; null for a still layer. Throws
   // ImageFileError naming a missing frame's file.
   std::function<OwnedWorld(int frame)> layer_of_frame;
-  // For such an input: the frames of a list whose layer it cannot give, each
-  // with the reason, found without rendering them; null for a still layer.
-  std::function<std::vector<std::pair<int, std::string>>(const std::vector<int>& frames)>
-      missing_input_frames;
+  // The same input as a sequence, for what a frame's input is and whether it
+  // is there before rendering (see LayerSequence); null for a still layer.
+  std::shared_ptr<const LayerSequence> input_sequence;
   // The colour encoding of the layer's values, which the effect keeps:
   // "sRGB" (display-encoded) for 8- and 16-bit layers and solid colours,
   // "linear" for float images.

@@ -50,7 +50,7 @@ int RunCheck(const std::string& module_path, const CheckOptions& options, std::o
   if (options.frames) {
     const host::Scene loaded = host::LoadScene(scene, host.definitions(), options.edits);
     std::vector<int> refused;
-    for (const FrameCheck& check : CheckFrames(loaded, frames, pattern)) {
+    for (const FrameCheck& check : CheckFrames(loaded, scene, frames, pattern)) {
       out << "frame " << check.frame << ": ";
       if (check.problems.empty()) {
         out << (pattern ? check.file : "input ok") << "\n";

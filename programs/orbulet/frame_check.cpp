@@ -34,7 +34,8 @@ std::string FolderProblem(const fs::path& folder) {
 
 }  // namespace
 
-std::vector<FrameCheck> CheckFrames(const host::Scene& scene, const std::vector<int>& frames,
+std::vector<FrameCheck> CheckFrames(const host::Scene& scene, const fs::path& scene_file,
+                                    const std::vector<int>& frames,
                                     const std::optional<host::FramePattern>& out) {
   std::vector<FrameCheck> checks;
   checks.reserve(frames.size());
@@ -43,16 +44,37 @@ std::vector<FrameCheck> CheckFrames(const host::Scene& scene, const std::vector<
     index_of_frame[frame] = checks.size();
     checks.push_back({frame, out ? out->Format(frame) : std::string(), {}});
   }
-  if (scene.missing_input_frames) {
-    for (const auto& [frame, reason] : scene.missing_input_frames(frames)) {
+  if (scene.input_sequence) {
+    for (const auto& [frame, reason] :
+         scene.input_sequence->MissingFrames(frames, scene.render.rate)) {
       checks[index_of_frame.at(frame)].problems.push_back(reason);
     }
   }
   if (!out) return checks;
+  // Inputs the outputs must not land on: the scene file, and every frame's
+  // input file (an output replacing one would destroy the input of a rerun,
+  // or of a later frame reading the same picture).
+  std::map<fs::path, int> inputs;
+  const auto key = [](const fs::path& path) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    return (error ? path : absolute).lexically_normal();
+  };
+  inputs.emplace(key(scene_file), -1);
+  if (scene.input_sequence) {
+    for (const int frame : frames) inputs.emplace(key(scene.input_sequence->FileOf(frame)), frame);
+  }
   std::map<fs::path, std::string> folder_problems;
   const host::Depth depth = scene.render.depth;
   for (FrameCheck& check : checks) {
     const fs::path file = check.file;
+    if (const auto input = inputs.find(key(file)); input != inputs.end()) {
+      check.problems.push_back(file.string() + " is " +
+                               (input->second < 0 ? std::string("the scene file")
+                                                  : "the input picture of frame " +
+                                                        std::to_string(input->second)) +
+                               "; the render would replace it");
+    }
     const host::ImageFormat* format = host::FormatOfPath(file);
     if (format == nullptr || !format->HoldsFrames(depth)) {
       check.problems.push_back(file.string() + ": a render of render.depth " +

@@ -43,7 +43,7 @@ std::map<int, std::string> Problems(const fs::path& scene_file, const std::strin
   std::optional<host::FramePattern> pattern;
   if (out) pattern = host::FramePattern::Parse(*out);
   std::map<int, std::string> problems;
-  for (const FrameCheck& check : CheckFrames(scene, frames, pattern)) {
+  for (const FrameCheck& check : CheckFrames(scene, scene_file, frames, pattern)) {
     problems[check.frame] = check.problems.empty() ? "" : check.problems.front();
   }
   return problems;
@@ -56,6 +56,7 @@ TEST(CheckFrames, NamesEachFrameWhoseInputOrOutputWouldFail) {
   }
   WritePicture(dir / "in.5.png", 20);  // another size than the first
   std::ofstream(dir / "sequence.json") << R"({"input": "in.#.png"})";
+  fs::copy(dir / "sequence.json", dir / "shot_1.json");
   std::ofstream(dir / "not_a_folder") << "x";
   const std::string missing = "the input sequence has no " + (dir / "in.3.png").string();
   const std::string resized = (dir / "in.5.png").string() + " is 20 x 12";
@@ -64,6 +65,7 @@ TEST(CheckFrames, NamesEachFrameWhoseInputOrOutputWouldFail) {
     const char* frames;
     std::optional<std::string> out;
     std::map<int, std::string> expected;
+    const char* scene = "sequence.json";
   } cases[] = {
       {"0 1 2", std::nullopt, {{0, ""}, {1, ""}, {2, ""}}},
       {"2 3 4 5", std::nullopt, {{2, ""}, {3, missing}, {4, ""}, {5, resized}}},
@@ -72,9 +74,17 @@ TEST(CheckFrames, NamesEachFrameWhoseInputOrOutputWouldFail) {
                                                        ": a render of render.depth 8 is written as"}}},
       {"1", (dir / "not_a_folder" / "sub" / "f_#.png").string(),
        {{1, "cannot make the folder " + (dir / "not_a_folder" / "sub").string()}}},
+      // Outputs onto inputs: the sequence's own pictures, the scene file.
+      {"0 1", (dir / "in.#.png").string(),
+       {{0, (dir / "in.0.png").string() + " is the input picture of frame 0"},
+        {1, (dir / "in.1.png").string() + " is the input picture of frame 1"}}},
+      {"2", (dir / "." / "in.#.png").string(),
+       {{2, (dir / "." / "in.2.png").string() + " is the input picture of frame 2"}}},
+      {"1", (dir / "shot_#.json").string(),
+       {{1, (dir / "shot_1.json").string() + " is the scene file"}}, "shot_1.json"},
   };
   for (const auto& c : cases) {
-    const std::map<int, std::string> problems = Problems(dir / "sequence.json", c.frames, c.out);
+    const std::map<int, std::string> problems = Problems(dir / c.scene, c.frames, c.out);
     ASSERT_EQ(problems.size(), c.expected.size()) << c.frames;
     for (const auto& [frame, start] : c.expected) {
       const std::string& problem = problems.at(frame);
