@@ -3,10 +3,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <array>
 #include <atomic>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "host/image_io/child_process.h"
@@ -27,25 +31,52 @@ void CheckSize(const OwnedWorld& layer, const OwnedWorld& first, const std::stri
   }
 }
 
+// Where a frame falls in an input of `count` pictures: its picture, or
+// before or after them.
+struct Placement {
+  enum class Where { kInside, kBefore, kAfter } where = Where::kInside;
+  long long picture = 0;
+};
+
+Placement Place(long long picture, long long count) {
+  if (picture < 0) return {Placement::Where::kBefore, 0};
+  if (picture >= count) return {Placement::Where::kAfter, count - 1};
+  return {Placement::Where::kInside, picture};
+}
+
+OwnedWorld Transparent(const OwnedWorld& like) {
+  return OwnedWorld::Make(like.width(), like.height(), like.depth());  // zeros
+}
+
 class ImageSequence final : public LayerSequence {
  public:
-  ImageSequence(fs::path folder, FramePattern pattern, const std::string& name)
-      : folder_(std::move(folder)), pattern_(std::move(pattern)) {
-    long long lowest = -1;
+  ImageSequence(fs::path folder, FramePattern pattern, const std::string& name,
+                const InputTiming& timing)
+      : folder_(std::move(folder)), pattern_(std::move(pattern)), timing_(timing) {
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder_, error)) {
       const long long frame = pattern_.Match(entry.path().filename().string());
-      if (frame >= 0 && (lowest < 0 || frame < lowest)) lowest = frame;
+      if (frame < 0) continue;
+      if (lowest_ < 0 || frame < lowest_) lowest_ = frame;
+      highest_ = std::max(highest_, frame);
     }
-    if (lowest < 0) {
+    if (lowest_ < 0) {
       throw ImageFileError("image sequence " + name + ": no file of the pattern in " +
                            folder_.string());
     }
-    first_ = ReadImageFile(folder_ / pattern_.Format(static_cast<int>(lowest)));
+    first_ = ReadImageFile(folder_ / pattern_.Format(static_cast<int>(lowest_)));
   }
 
   OwnedWorld Frame(int frame, const FrameRate&) const override {
-    const fs::path file = folder_ / pattern_.Format(frame);
+    const Placement place = PlaceFrame(frame);
+    if (place.where != Placement::Where::kInside) {
+      if (timing_.outside == InputTiming::Outside::kTransparent) return Transparent(first_);
+      if (timing_.outside == InputTiming::Outside::kRefuse) {
+        throw ImageFileError("frame " + std::to_string(frame) + ": the input sequence has no " +
+                             FileOf(frame).string());
+      }
+    }
+    const fs::path file = folder_ / pattern_.Format(static_cast<int>(lowest_ + place.picture));
     std::error_code error;
     if (!fs::exists(file, error)) {
       throw ImageFileError("frame " + std::to_string(frame) + ": the input sequence has no " +
@@ -60,7 +91,15 @@ class ImageSequence final : public LayerSequence {
                                                          const FrameRate&) const override {
     std::vector<std::pair<int, std::string>> missing;
     for (const int frame : frames) {
-      const fs::path file = folder_ / pattern_.Format(frame);
+      const Placement place = PlaceFrame(frame);
+      if (place.where != Placement::Where::kInside &&
+          timing_.outside == InputTiming::Outside::kTransparent) {
+        continue;
+      }
+      const fs::path file =
+          place.where == Placement::Where::kInside || timing_.outside == InputTiming::Outside::kHold
+              ? folder_ / pattern_.Format(static_cast<int>(lowest_ + place.picture))
+              : FileOf(frame);
       std::error_code error;
       if (!fs::exists(file, error)) {
         missing.emplace_back(frame, "the input sequence has no " + file.string());
@@ -87,59 +126,118 @@ class ImageSequence final : public LayerSequence {
   const OwnedWorld& First() const override { return first_; }
 
  private:
+  // The picture a frame takes, counted from the lowest-numbered file.
+  Placement PlaceFrame(int frame) const {
+    const long long first_frame = timing_.first_frame.value_or(lowest_);
+    return Place(frame - first_frame, highest_ - lowest_ + 1);
+  }
+
+  // The file a refused frame would have read, for the message.
+  fs::path FileOf(int frame) const {
+    const long long number = lowest_ + (frame - timing_.first_frame.value_or(lowest_));
+    return folder_ / (number >= 0 && number <= INT_MAX ? pattern_.Format(static_cast<int>(number))
+                                                       : pattern_.Format(0));
+  }
+
   fs::path folder_;
   FramePattern pattern_;
+  InputTiming timing_;
+  long long lowest_ = -1;
+  long long highest_ = -1;
   OwnedWorld first_;
 };
 
-// Each frame is one ffmpeg run that seeks to the frame's time and writes one
-// 8-bit RGBA PNG to a temporary file, read as an 8-bit layer.
+// The rate and length of a video's first video stream, from ffprobe.
+struct VideoStream {
+  long long rate_num = 0;
+  long long rate_den = 1;
+  long long pictures = 0;
+};
+
+VideoStream ProbeVideo(const fs::path& file) {
+  // The rate as a fraction (r_frame_rate, "25/1" or "30000/1001") and the
+  // pictures counted from the packets: exact, and read without decoding.
+  const fs::path report = fs::temp_directory_path() /
+                         ("orbulet-probe-" + std::to_string(::getpid()) + "-" +
+                          std::to_string(reinterpret_cast<std::uintptr_t>(&file)) + ".txt");
+  int status = 0;
+  {
+    ChildProcess ffprobe({"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_packets",
+                          "-show_entries", "stream=r_frame_rate,nb_read_packets", "-of",
+                          "default=noprint_wrappers=1", "-o", report.string(), file.string()});
+    status = ffprobe.Wait();
+  }
+  std::string text;
+  {
+    std::ifstream in(report);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::error_code removed;
+  fs::remove(report, removed);
+  VideoStream stream;
+  const auto value = [&](const std::string& key) -> std::string {
+    const std::size_t at = text.find(key + "=");
+    if (at == std::string::npos) return "";
+    const std::size_t begin = at + key.size() + 1;
+    return text.substr(begin, text.find('\n', begin) - begin);
+  };
+  const std::string rate = value("r_frame_rate");
+  const std::size_t slash = rate.find('/');
+  try {
+    stream.rate_num = std::stoll(rate.substr(0, slash));
+    stream.rate_den = slash == std::string::npos ? 1 : std::stoll(rate.substr(slash + 1));
+    stream.pictures = std::stoll(value("nb_read_packets"));
+  } catch (const std::exception&) {
+    stream.pictures = 0;
+  }
+  if (status != 0 || stream.rate_num <= 0 || stream.rate_den <= 0 || stream.pictures <= 0) {
+    throw ImageFileError("cannot read video " + file.string() +
+                         ": ffprobe finds no video stream with a frame rate and pictures");
+  }
+  return stream;
+}
+
+// Frame times multiply a frame number by both rates' numbers: beyond 64 bits
+// for the largest of each.
+__extension__ typedef __int128 Wide;
+
+// floor(a / b) for b > 0, also for negative a.
+Wide FloorDiv(Wide a, Wide b) { return a / b - ((a % b != 0) && (a < 0)); }
+
+// Each frame is one ffmpeg run that seeks to its picture's time and writes
+// one 8-bit RGBA PNG to a temporary file, read as an 8-bit layer.
 class VideoSequence final : public LayerSequence {
  public:
-  explicit VideoSequence(fs::path file) : file_(std::move(file)) {
+  VideoSequence(fs::path file, const InputTiming& timing)
+      : file_(std::move(file)), timing_(timing) {
     if (!fs::is_regular_file(file_)) {
       throw ImageFileError("cannot read video " + file_.string() + ": no such file");
     }
-    first_ = Extract(0.0, "the first frame");
+    stream_ = ProbeVideo(file_);
+    first_ = Extract(0, "the first frame");
   }
 
   OwnedWorld Frame(int frame, const FrameRate& rate) const override {
-    const double seconds = static_cast<double>(frame) * rate.step / rate.scale;
-    OwnedWorld layer = Extract(seconds, "frame " + std::to_string(frame));
+    const Placement place = PlaceFrame(frame, rate);
+    if (place.where != Placement::Where::kInside) {
+      if (timing_.outside == InputTiming::Outside::kTransparent) return Transparent(first_);
+      if (timing_.outside == InputTiming::Outside::kRefuse) throw Outside(frame, place, rate);
+    }
+    OwnedWorld layer = Extract(place.picture, "frame " + std::to_string(frame));
     CheckSize(layer, first_, "frame " + std::to_string(frame) + " of " + file_.string());
     return layer;
   }
 
-  // Frames are pictures at rising times, so those the video cannot give
-  // are the ones from the first time past its end: found by halving, one
-  // ffmpeg run per step.
+  // Every frame inside the clip has its picture; those outside are refused
+  // only when the scene says so.
   std::vector<std::pair<int, std::string>> MissingFrames(const std::vector<int>& frames,
                                                          const FrameRate& rate) const override {
-    std::vector<int> sorted = frames;
-    std::sort(sorted.begin(), sorted.end());
-    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-    std::size_t low = 0;
-    std::size_t high = sorted.size();  // the first frame that fails is in [low, high]
-    std::string reason;
-    while (low < high) {
-      const std::size_t middle = low + (high - low) / 2;
-      try {
-        Frame(sorted[middle], rate);
-        low = middle + 1;
-      } catch (const ImageFileError& problem) {
-        reason = problem.what();
-        high = middle;
-      }
-    }
     std::vector<std::pair<int, std::string>> missing;
-    if (low == sorted.size()) return missing;
-    const int first_missing = sorted[low];
+    if (timing_.outside != InputTiming::Outside::kRefuse) return missing;
     for (const int frame : frames) {
-      if (frame >= first_missing) {
-        missing.emplace_back(frame, frame == first_missing
-                                        ? reason
-                                        : "the video " + file_.string() + " ends before frame " +
-                                              std::to_string(first_missing));
+      const Placement place = PlaceFrame(frame, rate);
+      if (place.where != Placement::Where::kInside) {
+        missing.emplace_back(frame, Outside(frame, place, rate).what());
       }
     }
     return missing;
@@ -150,33 +248,73 @@ class VideoSequence final : public LayerSequence {
   const OwnedWorld& First() const override { return first_; }
 
  private:
-  OwnedWorld Extract(double seconds, const std::string& what) const {
+  // The picture shown at the frame's start time: the frame starts
+  // (frame - first) * step / scale seconds into the clip, and picture i
+  // is shown from i * den / num seconds.
+  Placement PlaceFrame(int frame, const FrameRate& rate) const {
+    const Wide offset = static_cast<Wide>(frame) - timing_.first_frame.value_or(0);
+    const Wide picture =
+        FloorDiv(offset * rate.step * stream_.rate_num,
+                 static_cast<Wide>(rate.scale) * stream_.rate_den);
+    const long long clamped = static_cast<long long>(
+        std::clamp<Wide>(picture, -1, static_cast<Wide>(stream_.pictures)));
+    return Place(clamped, stream_.pictures);
+  }
+
+  ImageFileError Outside(int frame, const Placement& place, const FrameRate& rate) const {
+    const long long first = timing_.first_frame.value_or(0);
+    if (place.where == Placement::Where::kBefore) {
+      return ImageFileError("frame " + std::to_string(frame) + ": the video " + file_.string() +
+                            " starts at frame " + std::to_string(first));
+    }
+    // The first frame whose start time is past the last picture's end:
+    // ceil(pictures * scale * den / (step * num)) frames after the first.
+    const Wide span = static_cast<Wide>(stream_.pictures) * rate.scale * stream_.rate_den;
+    const Wide per_frame = static_cast<Wide>(rate.step) * stream_.rate_num;
+    const long long end = first + static_cast<long long>(-FloorDiv(-span, per_frame));
+    return ImageFileError("frame " + std::to_string(frame) + ": the video " + file_.string() +
+                          " ends before frame " + std::to_string(end) + " (" +
+                          std::to_string(stream_.pictures) + " pictures at " +
+                          std::to_string(stream_.rate_num) + "/" +
+                          std::to_string(stream_.rate_den) + " fps)");
+  }
+
+  OwnedWorld Extract(long long picture, const std::string& what) const {
     static std::atomic<unsigned> counter{0};
-    const fs::path picture =
+    const fs::path png =
         fs::temp_directory_path() /
         ("orbulet-video-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".png");
-    char time[32];
-    std::snprintf(time, sizeof time, "%.6f", seconds);
+    // The picture's own start time in whole microseconds, rounded down:
+    // ffmpeg then gives the first picture that starts at or after it, which
+    // is this one whatever the rounding of the rate.
+    const long long microseconds = static_cast<long long>(
+        FloorDiv(static_cast<Wide>(picture) * stream_.rate_den * 1'000'000, stream_.rate_num));
+    char time[48];
+    std::snprintf(time, sizeof time, "%lld.%06lld", microseconds / 1'000'000,
+                  microseconds % 1'000'000);
     int status = 0;
     {
       ChildProcess ffmpeg({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-ss",
                            time, "-i", file_.string(), "-frames:v", "1", "-pix_fmt", "rgba",
-                           picture.string()});
+                           png.string()});
       status = ffmpeg.Wait();
     }
     std::error_code error;
-    if (status != 0 || !fs::exists(picture, error)) {
-      fs::remove(picture, error);
-      throw ImageFileError("cannot read " + what + " of video " + file_.string() +
+    if (status != 0 || !fs::exists(png, error)) {
+      fs::remove(png, error);
+      throw ImageFileError("cannot read " + what + " (picture " + std::to_string(picture) +
+                           ") of video " + file_.string() +
                            (status != 0 ? " (ffmpeg exit status " + std::to_string(status) + ")"
-                                        : ": the video ends before it"));
+                                        : ": ffmpeg gave no picture"));
     }
-    OwnedWorld layer = ReadImageFile(picture);
-    fs::remove(picture, error);
+    OwnedWorld layer = ReadImageFile(png);
+    fs::remove(png, error);
     return layer;
   }
 
   fs::path file_;
+  InputTiming timing_;
+  VideoStream stream_;
   OwnedWorld first_;
 };
 
@@ -191,10 +329,11 @@ bool IsVideoFileName(const fs::path& path) {
   return std::find(kVideo.begin(), kVideo.end(), extension) != kVideo.end();
 }
 
-std::shared_ptr<const LayerSequence> OpenLayerSequence(const fs::path& name) {
+std::shared_ptr<const LayerSequence> OpenLayerSequence(const fs::path& name,
+                                                       const InputTiming& timing) {
   if (IsVideoFileName(name)) {
     try {
-      return std::make_shared<VideoSequence>(name);
+      return std::make_shared<VideoSequence>(name, timing);
     } catch (const ChildProcessError& error) {
       throw ImageFileError("cannot read video " + name.string() + ": " + error.what());
     }
@@ -212,7 +351,7 @@ std::shared_ptr<const LayerSequence> OpenLayerSequence(const fs::path& name) {
   }();
   return std::make_shared<ImageSequence>(
       name.parent_path().empty() ? fs::path(".") : name.parent_path(), std::move(pattern),
-      name.string());
+      name.string(), timing);
 }
 
 }  // namespace host

@@ -1,11 +1,13 @@
 // Input layers that change from frame to frame: an image sequence named by
 // a frame pattern ("in.####.png", frame n read from in.0007.png for n = 7)
-// or a video file, read through ffmpeg (frame n is the picture shown at the
-// frame's start time, so a video of the scene's rate maps frame to frame).
+// or a video file, read through ffmpeg (frame n takes the picture shown at
+// the frame's start time, computed in whole numbers from both rates, so a
+// 25 fps clip in a 30 fps scene gives frames 0, 1, 7 its pictures 0, 0, 5).
 #pragma once
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +16,19 @@
 #include "host/core/session/render_settings.h"
 
 namespace host {
+
+// Where the input sits in the scene's time, and what frames outside it show.
+struct InputTiming {
+  // The scene frame that shows the input's first picture. Unset: a
+  // sequence keeps its own numbers (frame n reads the file numbered n), a
+  // video starts at frame 0.
+  std::optional<long long> first_frame;
+  // Before the first picture or after the last: refuse the frame (naming
+  // the file or the clip's end), hold the first or the last picture, or show
+  // a transparent layer.
+  enum class Outside { kRefuse, kHold, kTransparent };
+  Outside outside = Outside::kRefuse;
+};
 
 class LayerSequence {
  public:
@@ -45,6 +60,7 @@ bool IsVideoFileName(const std::filesystem::path& path);
 // video file; null for any other name. Throws ImageFileError when no file
 // of the pattern exists, or the video cannot be read (ffmpeg missing
 // included).
-std::shared_ptr<const LayerSequence> OpenLayerSequence(const std::filesystem::path& name);
+std::shared_ptr<const LayerSequence> OpenLayerSequence(const std::filesystem::path& name,
+                                                       const InputTiming& timing = {});
 
 }  // namespace host

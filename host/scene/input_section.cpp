@@ -1,9 +1,11 @@
 #include "host/scene/input_section.h"
 
+#include <climits>
 #include <new>
 
 #include "host/image_io/image_file.h"
 #include "host/image_io/image_header.h"
+#include "host/image_io/layer_sequence.h"
 #include "host/scene/layer_size.h"
 #include "host/scene/scene_values.h"
 
@@ -81,6 +83,34 @@ fs::path CheckedImagePath(const JsonField& input, const fs::path& scene_dir) {
   return path;
 }
 
+InputTiming ReadInputTiming(const JsonField& input) {
+  InputTiming timing;
+  if (input.Object().contains("first_frame")) {
+    const JsonField field = input.Member("first_frame");
+    if (field.WholeNumber() < 0 || field.WholeNumber() > INT_MAX) {
+      field.Refuse("expected the whole scene frame (0 or more) that shows the input's first "
+                   "picture, got " + ShownValue(field.value()));
+    }
+    timing.first_frame = field.WholeNumber();
+  }
+  if (input.Object().contains("outside")) {
+    const JsonField field = input.Member("outside");
+    const std::string& choice = field.String();
+    if (choice == "refuse") {
+      timing.outside = InputTiming::Outside::kRefuse;
+    } else if (choice == "hold") {
+      timing.outside = InputTiming::Outside::kHold;
+    } else if (choice == "transparent") {
+      timing.outside = InputTiming::Outside::kTransparent;
+    } else {
+      field.Refuse(ShownValue(field.value()) +
+                   " is not a choice; outside the input a frame can \"refuse\" (the default), "
+                   "\"hold\" the first or last picture, or be \"transparent\"");
+    }
+  }
+  return timing;
+}
+
 }  // namespace
 
 OwnedWorld ReadInputLayer(const JsonField& document, const std::filesystem::path& scene_dir,
@@ -95,11 +125,20 @@ OwnedWorld ReadInputLayer(const JsonField& document, const std::filesystem::path
   if (!document.Object().contains("input")) {
     return solid(PF_Pixel{0, 0, 0, 0});
   }
-  const JsonField input = document.Member("input");
+  const JsonField top_input = document.Member("input");
+  InputTiming timing;
+  const JsonField input = [&] {
+    if (!top_input.IsObject() || !top_input.Object().contains("file")) return top_input;
+    // {"file": NAME, "first_frame": N, "outside": "refuse" | "hold" | "transparent"}
+    top_input.AllowOnly({"file", "first_frame", "outside"});
+    timing = ReadInputTiming(top_input);
+    return top_input.Member("file");
+  }();
+  const bool timed = input.key() != top_input.key();
   if (input.IsObject()) {
-    input.AllowOnly({"color"});
+    input.AllowOnly({"color", "file"});
     if (!input.Object().contains("color")) {
-      input.Refuse("expected {\"color\": \"#RRGGBB\"} or an image file name");
+      input.Refuse("expected {\"color\": \"#RRGGBB\"}, an image file name or {\"file\": NAME, ...}");
     }
     const JsonField color = input.Member("color");
     const AEGP_ColorVal value = ReadColor(color);
@@ -117,10 +156,14 @@ OwnedWorld ReadInputLayer(const JsonField& document, const std::filesystem::path
       input.Refuse("a file name cannot hold a NUL character");
     }
     const std::filesystem::path name = scene_dir / input.String();
-    if (std::shared_ptr<const LayerSequence> frames = OpenLayerSequence(name)) {
+    if (std::shared_ptr<const LayerSequence> frames = OpenLayerSequence(name, timing)) {
       layer = frames->First().Clone();
       if (sequence != nullptr) *sequence = std::move(frames);
     } else {
+      if (timed && (timing.first_frame || timing.outside != InputTiming::Outside::kRefuse)) {
+        top_input.Refuse("first_frame and outside are for image sequences and videos; " +
+                         name.string() + " is one image");
+      }
       layer = ReadImageFile(CheckedImagePath(input, scene_dir));
     }
   } catch (const ImageFileError& error) {

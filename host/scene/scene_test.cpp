@@ -273,6 +273,12 @@ TEST_F(SceneTest, RefusesWithTheKeyAndTheChoices) {
       {Document({{"width", 0}}), "width: expected a whole number of pixels"},
       {Document({{"input", {{"colour", "#FFFFFF"}}}}), "input: unknown key \"colour\""},
       {Document({{"input", "no_such_image.png"}}), "input: cannot read image"},
+      {Document({{"input", {{"file", "in.####.png"}, {"outside", "loop"}}}}),
+       "input.outside: \"loop\" is not a choice; outside the input a frame can \"refuse\""},
+      {Document({{"input", {{"file", "in.####.png"}, {"first_frame", -1}}}}),
+       "input.first_frame: expected the whole scene frame (0 or more)"},
+      {Document({{"input", {{"file", "in.####.png"}, {"start", 3}}}}),
+       "input: unknown key \"start\"; the keys are \"file\", \"first_frame\", \"outside\""},
       {json::array(), "a scene is a JSON object"},
   };
   for (const auto& c : cases) {
