@@ -14,8 +14,7 @@
 #   machine's host name resolves to (and slurmctld exits when it resolves to
 #   nothing), not to the address in the config. So they run in a host-name
 #   namespace of their own named "localhost", which resolves to loopback
-#   everywhere; where namespaces are not allowed, the machine's own name is
-#   used when it resolves to a loopback address.
+#   everywhere (see slurm_choose_node for machines without namespaces).
 # - A requeued task waits for the previous one's credential to expire
 #   (120 s by default), so credentials live a few seconds here.
 # - Job accounting (sacct) needs slurmdbd and a database; the completion
@@ -28,26 +27,34 @@ slurm_cluster_dir=
 
 # A TCP port nobody listens on now, from the kernel's choice.
 slurm_free_port() {
-  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+  python3 -c 'import socket; s = socket.socket(); s.bind(("", 0)); print(s.getsockname()[1])'
 }
 
-# The node's name, one that resolves to loopback for the daemons: "localhost"
-# in a host-name namespace of their own, else the machine's own name when it
-# resolves to 127.x; fails when this machine allows neither.
-slurm_node_name() {
+# Sets slurm_node and slurm_address: "localhost" and 127.0.0.1 in a
+# host-name namespace of the daemons' own; without namespaces (a container
+# without the right to make them), the machine's own name and the address
+# it resolves to: loopback where it resolves to 127.x, else the machine's
+# own interface, which is then the one the daemons listen on (said on
+# stderr). Fails when the name resolves to nothing, as slurmctld would.
+slurm_choose_node() {
   if unshare --uts true 2>/dev/null; then
-    echo localhost
+    slurm_namespace=yes
+    slurm_node=localhost
+    slurm_address=127.0.0.1
     return
   fi
-  local name
-  name=$(hostname)
-  if getent ahostsv4 "$name" | awk '{print $1}' | grep -q '^127\.'; then
-    echo "$name"
-    return
+  slurm_namespace=no
+  slurm_node=$(hostname)
+  slurm_address=$(getent ahostsv4 "$slurm_node" | awk '{print $1; exit}')
+  if [[ -z $slurm_address ]]; then
+    echo "slurm_cluster: no host-name namespace (unshare --uts) and the host name" \
+      "$slurm_node resolves to no address; add it to /etc/hosts" >&2
+    return 1
   fi
-  echo "slurm_cluster: cannot run the daemons on loopback: no host-name namespace (unshare --uts)" \
-    "and the host name $name does not resolve to 127.x" >&2
-  return 1
+  if [[ $slurm_address != 127.* ]]; then
+    echo "slurm_cluster: no host-name namespace here; the daemons listen on $slurm_address," \
+      "the address of the host name $slurm_node" >&2
+  fi
 }
 
 # Runs a daemon in the background under the node's host name; its PID is
@@ -55,7 +62,7 @@ slurm_node_name() {
 slurm_run_daemon() {
   local log=$1
   shift
-  if [[ $slurm_node == localhost ]]; then
+  if [[ $slurm_namespace == yes ]]; then
     unshare --uts sh -c 'hostname localhost && exec "$@"' daemon "$@" >>"$log" 2>&1 &
   else
     "$@" >>"$log" 2>&1 &
@@ -87,7 +94,7 @@ slurm_cluster_start() {
   local dir=$1
   mkdir -p "$dir"/{state,spool,log}
   chmod 700 "$dir"
-  slurm_node=$(slurm_node_name)
+  slurm_choose_node
 
   # munge: a fresh key, readable by its owner only, as munged demands.
   dd if=/dev/urandom of="$dir/munge.key" bs=1024 count=1 status=none
@@ -102,7 +109,7 @@ slurm_cluster_start() {
   cpus=$(nproc)
   cat >"$dir/slurm.conf" <<EOF
 ClusterName=orbulettest
-SlurmctldHost=$slurm_node(127.0.0.1)
+SlurmctldHost=$slurm_node($slurm_address)
 SlurmctldPort=$(slurm_free_port)
 SlurmdPort=$(slurm_free_port)
 CommunicationParameters=NoInAddrAny,NoCtldInAddrAny
@@ -134,7 +141,7 @@ SchedulerParameters=sched_interval=1
 MinJobAge=300
 KillWait=5
 InactiveLimit=0
-NodeName=$slurm_node NodeAddr=127.0.0.1 CPUs=$cpus State=UNKNOWN
+NodeName=$slurm_node NodeAddr=$slurm_address CPUs=$cpus State=UNKNOWN
 PartitionName=test Nodes=$slurm_node Default=YES MaxTime=INFINITE State=UP OverSubscribe=NO
 EOF
   export SLURM_CONF=$dir/slurm.conf
