@@ -18,9 +18,9 @@ namespace fs = std::filesystem;
 std::string FolderProblem(const fs::path& folder) {
   fs::path existing = folder.empty() ? fs::path(".") : folder;
   std::error_code error;
-  while (!fs::exists(existing, error) && existing.has_parent_path() &&
-         existing.parent_path() != existing) {
-    existing = existing.parent_path();
+  // The nearest folder that exists: the render makes the rest under it.
+  while (!fs::exists(existing, error) && existing.parent_path() != existing) {
+    existing = existing.has_parent_path() ? existing.parent_path() : fs::path(".");
   }
   if (!fs::is_directory(existing, error)) {
     return "cannot make the folder " + folder.string() + ": " + existing.string() +

@@ -70,6 +70,8 @@ TEST(CheckFrames, NamesEachFrameWhoseInputOrOutputWouldFail) {
       {"0 1 2", std::nullopt, {{0, ""}, {1, ""}, {2, ""}}},
       {"2 3 4 5", std::nullopt, {{2, ""}, {3, missing}, {4, ""}, {5, resized}}},
       {"1 3", (dir / "out" / "f_#.png").string(), {{1, ""}, {3, missing}}},
+      // A relative folder to be made, under the current one.
+      {"1", "not/made/yet/f_#.png", {{1, ""}}},
       {"1", (dir / "out" / "f_#.pfm").string(), {{1, (dir / "out" / "f_1.pfm").string() +
                                                        ": a render of render.depth 8 is written as"}}},
       {"1", (dir / "not_a_folder" / "sub" / "f_#.png").string(),
