@@ -54,18 +54,19 @@ std::optional<WrittenFile> ContactSheetSink::Finish() {
   return WrittenFile{"contact sheet: " + file_.string(), -1, file_, std::nullopt, {}};
 }
 
-VideoSink::VideoSink(fs::path file) : file_(std::move(file)) {}
+VideoSink::VideoSink(fs::path file, const std::string& codec)
+    : file_(std::move(file)), codec_(ChooseVideoCodec(codec, file_)) {}
 
 void VideoSink::Start(const FrameShape& shape) {
   MakeParentFolder(file_);
   // Two frames per job may wait for a slow earlier one.
   encoder_ = std::make_unique<VideoEncoder>(file_, shape.width, shape.height, shape.rate,
                                             shape.frame_count,
-                                            static_cast<std::size_t>(2 * shape.jobs));
+                                            static_cast<std::size_t>(2 * shape.jobs), codec_);
 }
 
 void VideoSink::Take(const RenderedFrame& frame, WrittenFile&) {
-  encoder_->Add(frame.index, VideoFrameBytes(frame.picture));
+  encoder_->Add(frame.index, VideoFrameBytes(frame.picture, codec_.alpha));
 }
 
 std::optional<WrittenFile> VideoSink::Finish() {

@@ -49,7 +49,9 @@ class ContactSheetSink final : public FrameSink {
 // (video_encoder.h); an unfinished video leaves no file.
 class VideoSink final : public FrameSink {
  public:
-  explicit VideoSink(std::filesystem::path file);
+  // `codec`: as --video-codec names it; empty: the extension's default.
+  // Throws std::invalid_argument for a codec or container there is not.
+  VideoSink(std::filesystem::path file, const std::string& codec = "");
   void Start(const FrameShape& shape) override;
   void Take(const RenderedFrame& frame, WrittenFile& written) override;
   std::optional<WrittenFile> Finish() override;
@@ -58,6 +60,7 @@ class VideoSink final : public FrameSink {
 
  private:
   std::filesystem::path file_;
+  const VideoCodec& codec_;
   std::unique_ptr<VideoEncoder> encoder_;
 };
 

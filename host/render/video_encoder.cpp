@@ -3,7 +3,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 
 #include "host/core/session/pixel_convert.h"
 #include "host/render/frame_background.h"
@@ -24,23 +27,56 @@ fs::path TemporaryVideoName(const fs::path& file) {
                                std::to_string(++counter) + file.extension().string());
 }
 
+// ffmpeg's command for frames of the size into `output` (muxer, then name).
+std::vector<std::string> FfmpegCommand(const std::string& program, const VideoCodec& codec,
+                                       A_long width, A_long height, const FrameRate& rate,
+                                       const std::string& muxer, const std::string& output) {
+  std::vector<std::string> command = {
+      program,  "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "rawvideo",
+      "-pix_fmt", "rgba", "-video_size", std::to_string(width) + "x" + std::to_string(height),
+      "-framerate", RateText(rate), "-i", "pipe:0"};
+  command.insert(command.end(), codec.arguments.begin(), codec.arguments.end());
+  command.insert(command.end(), {"-f", muxer, output});
+  return command;
+}
+
+// An absolute name through ffmpeg's file: protocol: never an option (no
+// leading '-') and never another protocol ("file:c.mp4", "http:...").
+std::string FfmpegFileName(const fs::path& file) {
+  return "file:" + fs::absolute(file).lexically_normal().string();
+}
+
 }  // namespace
 
 VideoEncoder::VideoEncoder(const fs::path& file, A_long width, A_long height,
                            FrameRate rate, std::size_t frame_count, std::size_t window,
-                           const std::string& program)
+                           const VideoCodec& codec, const std::string& program)
     : file_(file),
       temporary_(TemporaryVideoName(file)),
       frame_count_(frame_count),
       window_(window),
       temporary_slot_(temporary_.c_str()) {
-  ffmpeg_ = std::make_unique<ChildProcess>(std::vector<std::string>{
-      program, "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "rawvideo", "-pix_fmt",
-      "rgba", "-video_size", std::to_string(width) + "x" + std::to_string(height), "-framerate",
-      RateText(rate), "-i", "pipe:0",
-      // Most codecs need even sides for 4:2:0 colour; the last row and
-      // column are repeated where a side is odd.
-      "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-pix_fmt", "yuv420p", temporary_.string()});
+  {
+    ChildProcess probe(FfmpegCommand(program, codec, width, height, rate, "null", "-"));
+    const std::vector<std::uint8_t> black(static_cast<std::size_t>(width) * height * 4, 0);
+    const bool sent = probe.Write(black.data(), black.size());
+    if (const int status = probe.Wait(); !sent || status != 0) {
+      throw ChildProcessError("ffmpeg cannot encode " + codec.name + " video of " +
+                              std::to_string(width) + "x" + std::to_string(height) + " for " +
+                              file.string() + " (exit status " + std::to_string(status) +
+                              "; its messages are above); no frame was rendered");
+    }
+  }
+  {
+    std::ofstream made(temporary_, std::ios::binary);
+    if (!made) {
+      throw ChildProcessError("cannot write the video " + file.string() + ": cannot create " +
+                              temporary_.string() + " (" + std::strerror(errno) +
+                              "); no frame was rendered");
+    }
+  }
+  ffmpeg_ = std::make_unique<ChildProcess>(FfmpegCommand(
+      program, codec, width, height, rate, VideoMuxerOf(file), FfmpegFileName(temporary_)));
 }
 
 VideoEncoder::~VideoEncoder() {
@@ -91,10 +127,15 @@ void VideoEncoder::Finish() {
   }
 }
 
-std::vector<std::uint8_t> VideoFrameBytes(const OwnedWorld& frame) {
-  const OwnedWorld black =
-      SolidBackground(PF_Pixel8{255, 0, 0, 0}, frame.width(), frame.height(), frame.depth());
-  const OwnedWorld over = ComposeOver(frame, black);
+std::vector<std::uint8_t> VideoFrameBytes(const OwnedWorld& frame, bool keep_alpha) {
+  OwnedWorld over;
+  if (keep_alpha) {
+    over = frame.Clone();
+  } else {
+    const OwnedWorld black =
+        SolidBackground(PF_Pixel8{255, 0, 0, 0}, frame.width(), frame.height(), frame.depth());
+    over = ComposeOver(frame, black);
+  }
   const OwnedWorld eight = over.depth() == Depth::k8
                                            ? over.Clone()
                                            : ConvertDepth(over, Depth::k8);

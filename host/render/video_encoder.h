@@ -1,8 +1,11 @@
 // `--video FILE`: the frames encoded into one video by ffmpeg, in the order
 // of the frame list whatever order they finish in. Frames go to ffmpeg's
-// input as raw 8-bit RGBA, composited over black (or the --over background)
-// because video codecs keep no alpha; the file is written under a temporary
-// name beside FILE and renamed when ffmpeg has finished it.
+// input as raw 8-bit RGBA: with straight alpha for a codec that keeps it,
+// else composited over black (or the --over background). The file is
+// written under a temporary name beside FILE and renamed when ffmpeg has
+// finished it. ffmpeg is given every file name as an absolute path through
+// its file: protocol, so that no name is read as an option or a protocol of
+// its own.
 #pragma once
 
 #include <condition_variable>
@@ -17,6 +20,7 @@
 #include "host/core/session/render_settings.h"
 #include "host/files/temporary_files.h"
 #include "host/image_io/child_process.h"
+#include "host/render/video_codec.h"
 
 namespace host {
 
@@ -25,9 +29,13 @@ class VideoEncoder {
   // Starts ffmpeg (`program`, found on PATH). `window`: how many frames
   // after the next one in order may wait here before Add blocks, so that a
   // slow frame holds a bounded amount of memory. Throws ChildProcessError.
+  // Before anything is sent, one black frame of the size is encoded to
+  // nowhere and the temporary file is made, so that a codec or size ffmpeg
+  // refuses, or a folder it cannot write, ends the render before its first
+  // frame.
   VideoEncoder(const std::filesystem::path& file, A_long width, A_long height,
                FrameRate rate, std::size_t frame_count, std::size_t window,
-               const std::string& program = "ffmpeg");
+               const VideoCodec& codec, const std::string& program = "ffmpeg");
   ~VideoEncoder();  // abandons an unfinished video
   VideoEncoder(const VideoEncoder&) = delete;
   VideoEncoder& operator=(const VideoEncoder&) = delete;
@@ -58,7 +66,8 @@ class VideoEncoder {
   bool finished_ = false;
 };
 
-// The frame as RGBA bytes, composited over black.
-std::vector<std::uint8_t> VideoFrameBytes(const OwnedWorld& frame);
+// The frame as 8-bit RGBA bytes: with its straight alpha when `keep_alpha`,
+// else composited over black.
+std::vector<std::uint8_t> VideoFrameBytes(const OwnedWorld& frame, bool keep_alpha = false);
 
 }  // namespace host

@@ -157,7 +157,13 @@ int main(int argc, char** argv) {
   render->add_option("--contact-sheet", render_options.contact_sheet,
                      "Also write the frames as numbered tiles on one 8-bit image");
   render->add_option("--video", render_options.video,
-                     "Also encode the frames into a video through ffmpeg (e.g. out.mp4)");
+                     "Also encode the frames into a video through ffmpeg: .mp4 (H.264), .mov "
+                     "(ProRes 4444 with alpha), .webm (VP9 with alpha) or .mkv (lossless FFV1 "
+                     "with alpha)");
+  render->add_option("--video-codec", render_options.video_codec,
+                     "The --video codec instead of the extension's: h264, prores4444, vp9 or "
+                     "ffv1; every stream is tagged BT.709 primaries, sRGB transfer")
+      ->check(CLI::IsMember({"h264", "prores4444", "vp9", "ffv1"}));
   AddSceneEdits(render, render_options.edits);
 
   std::string controls_scene;

@@ -259,7 +259,18 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
     CheckContactSheet(*options.contact_sheet);
     plan.sinks.push_back(std::make_shared<host::ContactSheetSink>(*options.contact_sheet));
   }
-  if (options.video) plan.sinks.push_back(std::make_shared<host::VideoSink>(*options.video));
+  if (options.video_codec && !options.video) {
+    throw CommandError("--video-codec " + *options.video_codec + ": there is no --video to encode");
+  }
+  if (options.video) {
+    try {
+      plan.sinks.push_back(
+          std::make_shared<host::VideoSink>(*options.video, options.video_codec.value_or("")));
+    } catch (const std::invalid_argument& error) {
+      throw CommandError(std::string(options.video_codec ? "--video-codec: " : "--video: ") +
+                         error.what());
+    }
+  }
 
   if (options.skip_existing && (options.contact_sheet || options.video)) {
     throw CommandError(std::string("--skip-existing: ") +

@@ -42,6 +42,7 @@ struct RenderOptions {
   std::optional<std::string> over;         // "#RRGGBB" or "input"
   std::optional<std::string> contact_sheet;
   std::optional<std::string> video;
+  std::optional<std::string> video_codec;  // default: the video extension's
   // Makes the runner of the pixel rows for `threads`: the program's choice
   // (the command passes oneTBB's; tests keep the host core's own).
   std::function<std::unique_ptr<host::ParallelFor>(int threads)> make_runner =

@@ -351,7 +351,9 @@ TEST(RenderCommand, VideoInputsSheetsAndVideosGoThroughFfmpeg) {
 TEST(RenderCommand, AMissingFfmpegIsSaidSo) {
   const fs::path dir = host::testing::ScratchDir();
   try {
-    host::VideoEncoder encoder(dir / "out.mp4", 8, 8, {30, 1}, 1, 1, "orbulet-test-no-such-ffmpeg");
+    host::VideoEncoder encoder(dir / "out.mp4", 8, 8, {30, 1}, 1, 1,
+                               host::ChooseVideoCodec("", dir / "out.mp4"),
+                               "orbulet-test-no-such-ffmpeg");
     ADD_FAILURE() << "started";
   } catch (const host::ChildProcessError& error) {
     EXPECT_NE(std::string(error.what()).find("is not installed"), std::string::npos)
