@@ -73,7 +73,7 @@ class ImageSequence final : public LayerSequence {
       if (timing_.outside == InputTiming::Outside::kTransparent) return Transparent(first_);
       if (timing_.outside == InputTiming::Outside::kRefuse) {
         throw ImageFileError("frame " + std::to_string(frame) + ": the input sequence has no " +
-                             FileOf(frame).string());
+                             NamedFileOf(frame).string());
       }
     }
     const fs::path file = folder_ / pattern_.Format(static_cast<int>(lowest_ + place.picture));
@@ -96,10 +96,7 @@ class ImageSequence final : public LayerSequence {
           timing_.outside == InputTiming::Outside::kTransparent) {
         continue;
       }
-      const fs::path file =
-          place.where == Placement::Where::kInside || timing_.outside == InputTiming::Outside::kHold
-              ? folder_ / pattern_.Format(static_cast<int>(lowest_ + place.picture))
-              : FileOf(frame);
+      const fs::path file = FileOf(frame);
       std::error_code error;
       if (!fs::exists(file, error)) {
         missing.emplace_back(frame, "the input sequence has no " + file.string());
@@ -121,7 +118,12 @@ class ImageSequence final : public LayerSequence {
     return missing;
   }
 
-  fs::path FileOf(int frame) const override { return folder_ / pattern_.Format(frame); }
+  fs::path FileOf(int frame) const override {
+    const Placement place = PlaceFrame(frame);
+    return place.where == Placement::Where::kInside || timing_.outside == InputTiming::Outside::kHold
+               ? folder_ / pattern_.Format(static_cast<int>(lowest_ + place.picture))
+               : NamedFileOf(frame);
+  }
 
   const OwnedWorld& First() const override { return first_; }
 
@@ -133,7 +135,7 @@ class ImageSequence final : public LayerSequence {
   }
 
   // The file a refused frame would have read, for the message.
-  fs::path FileOf(int frame) const {
+  fs::path NamedFileOf(int frame) const {
     const long long number = lowest_ + (frame - timing_.first_frame.value_or(lowest_));
     return folder_ / (number >= 0 && number <= INT_MAX ? pattern_.Format(static_cast<int>(number))
                                                        : pattern_.Format(0));
