@@ -47,7 +47,7 @@ void EffectInstance::ApplyScene(const Scene& scene) {
 }
 
 FrameResult EffectInstance::RenderFrame(int frame, const RenderSettings& settings) {
-  if (LayerChangesPerFrame()) session_->SetInputLayer(scene_->layer_of_frame(frame));
+  if (LayerChangesPerFrame()) session_->SetInputLayer(LayerOfFrame(*scene_, frame));
   return session_->RenderFrame(TimeOfFrame(frame, settings.rate), settings);
 }
 

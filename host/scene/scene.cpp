@@ -99,6 +99,10 @@ Scene LoadScene(const std::filesystem::path& file, const ParamDefinitions& defin
   }
 }
 
+OwnedWorld LayerOfFrame(const Scene& scene, int frame) {
+  return scene.layer_of_frame ? scene.layer_of_frame(frame) : scene.layer.Clone();
+}
+
 void ApplyScene(const Scene& scene, Session& session) {
   session.SetInputLayer(scene.layer.Clone());
   const ParamDefinitions definitions = session.params().definitions();

@@ -87,6 +87,14 @@ Scene LoadScene(const std::filesystem::path& file, const ParamDefinitions& defin
 Scene ParseScene(const nlohmann::json& document, const std::filesystem::path& base_dir,
                  const ParamDefinitions& definitions);
 
+// The layer frame `frame` of the scene shows: its own when the input
+// changes per frame (an image sequence, a video), else a copy of the still
+// layer. Every program takes a frame's layer through this (or through the
+// render layer's EffectInstance, which does), so that frame N is the same
+// picture everywhere. Throws ImageFileError when the frame's layer cannot be
+// read.
+OwnedWorld LayerOfFrame(const Scene& scene, int frame);
+
 // Gives the session the scene's layer, parameter values (clamped by the
 // store) and composition; the session keeps a pointer to scene.composition,
 // so the scene must outlive the session's calls.

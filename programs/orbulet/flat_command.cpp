@@ -23,8 +23,19 @@ int RunFlat(const std::string& module_path, const FlatOptions& options, std::ost
 
   // The module's own parameter names resolve the scene's parameters.
   host::EffectInstance host(module_path);
-  const host::Scene scene = host::LoadScene(options.scene, host.definitions());
+  host::Scene scene = host::LoadScene(options.scene, host.definitions());
   for (const std::string& warning : scene.warnings) err << "warning: " << warning << "\n";
+  // The flat form holds one layer: a scene whose input changes per frame is
+  // written with the one frame's own layer, so that the frame renders as
+  // `orbulet render` renders it.
+  if (scene.layer_of_frame) {
+    if (frames.size() != 1) {
+      throw CommandError("--frames " + options.frames +
+                         ": the scene's input changes per frame and a flat scene holds one "
+                         "layer; write one flat scene per frame");
+    }
+    scene.layer = host::LayerOfFrame(scene, frames.front());
+  }
   const std::string name = std::filesystem::path(options.scene).stem().string();
   host::WriteFlatScene(scene, frames, options.out, name);
   out << "wrote " << (std::filesystem::path(options.out) / name).string() << ".flat with "

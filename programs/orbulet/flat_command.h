@@ -14,7 +14,9 @@ struct FlatOptions {
   std::string out;     // folder, made when missing
 };
 
-// Throws CommandError for a bad frame range or scene.
+// Throws CommandError for a bad frame range, or for more than one frame of a
+// scene whose input changes per frame (the flat form holds one layer);
+// SceneError for a scene that cannot render.
 int RunFlat(const std::string& module_path, const FlatOptions& options, std::ostream& out,
             std::ostream& err);
 

@@ -10,6 +10,7 @@
 
 #include "host/render/effect_instance.h"
 #include "host/flat_scene/flat_scene.h"
+#include "host/image_io/image_file.h"
 #include "host/testing/scratch_dir.h"
 
 namespace cli {
@@ -38,12 +39,19 @@ TEST(FlatCommand, RefusedCommandsWriteNothing) {
   const fs::path dir = host::testing::ScratchDir();
   std::ofstream(dir / "good.json") << R"({"width": 6, "height": 4})";
   std::ofstream(dir / "bad.json") << R"({"width": 6, "height": 4, "params": {"Radius Z": 1}})";
+  // The flat form holds one layer: a sequence's frames cannot share it.
+  for (const char* frame : {"seq.0.png", "seq.1.png"}) {
+    host::WriteFrameFile(dir / frame, host::OwnedWorld::Make(6, 4, host::Depth::k8));
+  }
+  std::ofstream(dir / "sequence.json") << R"({"input": "seq.#.png"})";
   const struct {
     FlatOptions options;
     const char* message;
   } cases[] = {
       {{(dir / "good.json").string(), "5-2x", (dir / "flat").string()}, "--frames"},
       {{(dir / "bad.json").string(), "1", (dir / "flat").string()}, "no such parameter"},
+      {{(dir / "sequence.json").string(), "0-1", (dir / "flat").string()},
+       "the scene's input changes per frame"},
   };
   for (const auto& c : cases) {
     std::ostringstream out, err;

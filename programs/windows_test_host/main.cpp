@@ -22,12 +22,12 @@
 #include <string>
 #include <vector>
 
+#include "programs/windows_test_host/flat_render.h"
 #include "programs/windows_test_host/frame_file.h"
 #include "programs/windows_test_host/module_resource.h"
 #include "programs/windows_test_host/pipl_properties.h"
 #include "programs/windows_test_host/render_names.h"
 #include "programs/windows_test_host/setup_report.h"
-#include "host/core/composition/composition.h"
 #include "host/core/session/module_loader.h"
 #include "host/core/session/session.h"
 #include "host/flat_scene/flat_scene.h"
@@ -84,28 +84,23 @@ bool RecordSetUp(const std::shared_ptr<const host::LoadedModule>& module, const 
 // module returned an error for any.
 bool RenderScene(const std::shared_ptr<const host::LoadedModule>& module, const fs::path& file,
                  const fs::path& out) {
-  const flat_scene::FlatScene scene = flat_scene::ReadFlatScene(file);
-  const host::Composition composition = flat_scene::MakeComposition(scene);
-  host::Session session(module);
-  if (session.GlobalSetup().error != PF_Err_NONE || session.ParamsSetup().error != PF_Err_NONE) {
-    std::cerr << file.string() << ": the module failed its set-up\n";
+  std::unique_ptr<test_host::FlatSceneRender> scene;
+  try {
+    scene = std::make_unique<test_host::FlatSceneRender>(module, file);
+  } catch (const flat_scene::FlatSceneError&) {
+    throw;  // an unreadable scene ends the run
+  } catch (const std::runtime_error& error) {
+    std::cerr << error.what() << "\n";
     return false;
   }
-  flat_scene::ApplyParams(scene, session.params());
-  session.SetInputLayer(scene.layer.Clone());
-  session.SetComposition(&composition, 0);
 
   bool ok = true;
   const std::string name = file.stem().string();
-  for (const A_long frame : scene.frames) {
+  for (const A_long frame : scene->scene().frames) {
     for (const host::Depth depth : test_host::kRenderDepths) {
       for (const host::RenderPath path : test_host::kRenderPaths) {
-        host::RenderSettings settings = scene.render;
-        settings.depth = depth;
-        settings.path = path;
         const auto start = std::chrono::steady_clock::now();
-        const host::FrameResult result =
-            session.RenderFrame(host::TimeOfFrame(frame, settings.rate), settings);
+        const host::FrameResult result = scene->Render(frame, depth, path);
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         const std::string base = test_host::RenderName(name, frame, depth, path);

@@ -1,0 +1,172 @@
+// The programs that render scenes, each as a row that makes its picture of
+// one frame of a scene file the way that program does, so that tables of
+// scenes x programs can hold every program to what `orbulet render` writes.
+//
+// A program not listed here (the panel's picture and range renders, the
+// frei0r filter in its hosts) joins the tables by adding a ProgramRow whose
+// `picture` drives it in-process and returns its frame as it would be
+// written (AsRenderWritesIt), and, when it reads scene files, a SceneReader.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/core/session/module_loader.h"
+#include "host/image_io/image_file.h"
+#include "host/image_io/image_format.h"
+#include "host/render/effect_instance.h"
+#include "host/render/frame_loop.h"
+#include "host/render/memory_sinks.h"
+#include "host/scene/scene.h"
+#include "programs/orbulet/flat_command.h"
+#include "programs/orbulet/render_command.h"
+#include "programs/windows_test_host/flat_render.h"
+
+namespace program_rows {
+
+namespace fs = std::filesystem;
+
+struct SceneCase {
+  std::string name;
+  fs::path file;
+  int frame = 0;
+};
+
+inline void PrintTo(const SceneCase& c, std::ostream* out) {
+  *out << c.name << " frame " << c.frame;
+}
+
+// A frame as `orbulet render` writes it for an 8- or 16-bit scene (a PNG
+// with the format's alpha), read back: how every row's picture is compared.
+inline host::OwnedWorld AsRenderWritesIt(const host::OwnedWorld& picture, const fs::path& file) {
+  host::FrameFileOptions options;
+  options.alpha = host::FormatOfPath(file)->default_alpha;
+  host::WriteFrameFile(file, picture, options);
+  return host::ReadImageFile(file);
+}
+
+struct ProgramRow {
+  const char* program;
+  // The program's picture of the case's frame; `dir` is the row's own
+  // scratch folder.
+  std::function<host::OwnedWorld(const SceneCase& c, const fs::path& dir)> picture;
+};
+
+// `orbulet render SCENE --frames N --out DIR/render_####.png`.
+inline host::OwnedWorld RenderCommandPicture(const SceneCase& c, const fs::path& dir) {
+  cli::RenderOptions options;
+  options.scene = c.file.string();
+  options.frames = std::to_string(c.frame);
+  options.out = (dir / "render_####.png").string();
+  options.quiet = true;
+  std::ostringstream out, err;
+  EXPECT_EQ(cli::RunRender(ORBULET_MODULE_PATH, options, out, err), 0) << err.str();
+  char name[32];
+  std::snprintf(name, sizeof name, "render_%04d.png", c.frame);
+  return host::ReadImageFile(dir / name);
+}
+
+// What the render layer gives a program that renders one frame (the panel's
+// picture): the effect opened, the scene applied, frame N rendered.
+inline host::OwnedWorld EffectInstancePicture(const SceneCase& c, const fs::path& dir) {
+  host::EffectInstance effect(ORBULET_MODULE_PATH);
+  const host::Scene scene = host::LoadScene(c.file, effect.definitions());
+  effect.ApplyScene(scene);
+  const host::FrameResult result = effect.RenderFrame(c.frame, scene.render);
+  host::CheckFrame(result, c.frame);
+  return AsRenderWritesIt(result.frame, dir / "instance.png");
+}
+
+// The frame loop of the render layer into a caller's buffer (what a
+// program with its own output takes: the panel's range, a filter), with
+// the case's frame among others so that several workers run.
+inline host::OwnedWorld FrameLoopPicture(const SceneCase& c, const fs::path& dir) {
+  host::EffectInstance effect(ORBULET_MODULE_PATH);
+  const host::Scene scene = host::LoadScene(c.file, effect.definitions());
+  std::vector<host::OwnedWorld> pictures;
+  host::RenderPlan plan;
+  plan.module_path = ORBULET_MODULE_PATH;
+  plan.scene = &scene;
+  plan.settings = scene.render;
+  plan.frames = {c.frame + 1, c.frame};
+  plan.jobs = 2;
+  plan.sinks.push_back(std::make_shared<host::BufferSink>(pictures));
+  const host::RenderOutcome outcome = host::RenderFrames(plan, nullptr);
+  EXPECT_EQ(outcome.failure, "");
+  return AsRenderWritesIt(pictures.at(1), dir / "loop.png");
+}
+
+// The Windows test host's part on Linux: `orbulet flat` writes the frame's
+// flat scene, which the test host's renderer draws with the host core alone.
+inline host::OwnedWorld WindowsTestHostPicture(const SceneCase& c, const fs::path& dir) {
+  cli::FlatOptions options;
+  options.scene = c.file.string();
+  options.frames = std::to_string(c.frame);
+  options.out = (dir / "flat").string();
+  std::ostringstream out, err;
+  EXPECT_EQ(cli::RunFlat(ORBULET_MODULE_PATH, options, out, err), 0) << err.str();
+  test_host::FlatSceneRender render(
+      std::make_shared<const host::LoadedModule>(ORBULET_MODULE_PATH),
+      dir / "flat" / (c.file.stem().string() + ".flat"));
+  const host::FrameResult result =
+      render.Render(c.frame, render.scene().render.depth, render.scene().render.path);
+  host::CheckFrame(result, c.frame);
+  return AsRenderWritesIt(result.frame, dir / "windows.png");
+}
+
+inline const ProgramRow kRenderingPrograms[] = {
+    {"render layer: one frame of an effect instance", &EffectInstancePicture},
+    {"render layer: frame loop into a buffer", &FrameLoopPicture},
+    {"Windows test host (flat scene)", &WindowsTestHostPicture},
+};
+
+// Every row's picture of the case against `orbulet render`'s file, pixel
+// for pixel.
+inline void ExpectEveryProgramRendersAsRender(const SceneCase& c, const fs::path& dir,
+                                              const std::vector<ProgramRow>& rows) {
+  fs::create_directories(dir / "render");
+  const host::OwnedWorld reference = RenderCommandPicture(c, dir / "render");
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i].program);
+    const fs::path row_dir = dir / ("row" + std::to_string(i));
+    fs::create_directories(row_dir);
+    const host::OwnedWorld picture = rows[i].picture(c, row_dir);
+    ASSERT_EQ(picture.width(), reference.width());
+    ASSERT_EQ(picture.height(), reference.height());
+    ASSERT_EQ(picture.depth(), reference.depth());
+    long differing = 0;
+    for (A_long y = 0; y < reference.height(); ++y) {
+      for (A_long x = 0; x < reference.width(); ++x) {
+        const PF_PixelFloat a = picture.ReadAsFloat(x, y);
+        const PF_PixelFloat b = reference.ReadAsFloat(x, y);
+        if (a.alpha != b.alpha || a.red != b.red || a.green != b.green || a.blue != b.blue) {
+          ++differing;
+        }
+      }
+    }
+    EXPECT_EQ(differing, 0) << "pixels that differ from orbulet render's";
+  }
+}
+
+// A solid-colour PNG, for the layers of image sequences.
+inline void WriteSolidPng(const fs::path& file, A_long width, A_long height, PF_Pixel8 color) {
+  host::OwnedWorld layer = host::OwnedWorld::Make(width, height, host::Depth::k8);
+  for (A_long y = 0; y < height; ++y) {
+    for (A_long x = 0; x < width; ++x) layer.Pixel8(x, y) = color;
+  }
+  host::WriteFrameFile(file, layer);
+}
+
+inline fs::path WriteText(const fs::path& file, const std::string& text) {
+  std::ofstream(file, std::ios::binary) << text;
+  return file;
+}
+
+}  // namespace program_rows
