@@ -2,23 +2,26 @@
 // one frame of a scene file the way that program does, so that tables of
 // scenes x programs can hold every program to what `orbulet render` writes.
 //
-// A program not listed here (the panel's picture and range renders, the
-// frei0r filter in its hosts) joins the tables by adding a ProgramRow whose
-// `picture` drives it in-process and returns its frame as it would be
-// written (AsRenderWritesIt), and, when it reads scene files, a SceneReader.
+// A program not listed here (the frei0r filter in its hosts) joins the
+// tables by adding a ProgramRow whose `picture` drives it in-process and
+// returns its frame as it would be written (AsRenderWritesIt), and, when it
+// reads scene files, a SceneReader (programs_agree_test.cpp).
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/core/session/module_loader.h"
+#include "host/core/session/pixel_convert.h"
 #include "host/image_io/image_file.h"
 #include "host/image_io/image_format.h"
 #include "host/render/effect_instance.h"
@@ -26,6 +29,8 @@
 #include "host/render/memory_sinks.h"
 #include "host/scene/scene.h"
 #include "programs/orbulet/flat_command.h"
+#include "programs/orbulet/preview/event_feed.h"
+#include "programs/orbulet/preview/preview_session.h"
 #include "programs/orbulet/render_command.h"
 #include "programs/windows_test_host/flat_render.h"
 
@@ -57,7 +62,16 @@ struct ProgramRow {
   // The program's picture of the case's frame; `dir` is the row's own
   // scratch folder.
   std::function<host::OwnedWorld(const SceneCase& c, const fs::path& dir)> picture;
+  // The program shows 8 bits whatever the scene's depth (a browser does):
+  // compared with render's frame converted to 8 bits as the host converts
+  // depths.
+  bool eight_bits = false;
 };
+
+inline char* FrameFileName(char (&name)[32], const char* stem, int frame) {
+  std::snprintf(name, sizeof name, "%s_%04d.png", stem, frame);
+  return name;
+}
 
 // `orbulet render SCENE --frames N --out DIR/render_####.png`.
 inline host::OwnedWorld RenderCommandPicture(const SceneCase& c, const fs::path& dir) {
@@ -69,8 +83,7 @@ inline host::OwnedWorld RenderCommandPicture(const SceneCase& c, const fs::path&
   std::ostringstream out, err;
   EXPECT_EQ(cli::RunRender(ORBULET_MODULE_PATH, options, out, err), 0) << err.str();
   char name[32];
-  std::snprintf(name, sizeof name, "render_%04d.png", c.frame);
-  return host::ReadImageFile(dir / name);
+  return host::ReadImageFile(dir / FrameFileName(name, "render", c.frame));
 }
 
 // What the render layer gives a program that renders one frame (the panel's
@@ -121,10 +134,49 @@ inline host::OwnedWorld WindowsTestHostPicture(const SceneCase& c, const fs::pat
   return AsRenderWritesIt(result.frame, dir / "windows.png");
 }
 
+// The panel (`orbulet preview`) opened on the scene file: the picture it
+// shows of the frame.
+inline host::OwnedWorld PanelPicture(const SceneCase& c, const fs::path& dir) {
+  preview::EventFeed feed;
+  preview::PreviewSession panel(ORBULET_MODULE_PATH, c.file, dir / "range", feed);
+  preview::FrameRequest request;
+  request.frame = c.frame;
+  const std::optional<preview::Picture> picture = panel.Render(request);
+  EXPECT_TRUE(picture);
+  if (!picture) return {};
+  std::ofstream(dir / "panel.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(picture->png.data()),
+             static_cast<std::streamsize>(picture->png.size()));
+  return host::ReadImageFile(dir / "panel.png");
+}
+
+// The panel's "Render to files" of the one frame, read back.
+inline host::OwnedWorld PanelRange(const SceneCase& c, const fs::path& dir) {
+  preview::EventFeed feed;
+  preview::PreviewSession panel(ORBULET_MODULE_PATH, c.file, dir / "range", feed);
+  panel.StartRangeRender(c.frame, c.frame);
+  std::uint64_t seen = 0;
+  std::string end;
+  while (end.empty()) {
+    const std::vector<preview::FeedEvent> events = feed.After(seen, std::chrono::seconds(60));
+    EXPECT_FALSE(events.empty()) << "the range never ended";
+    if (events.empty()) return {};
+    for (const preview::FeedEvent& event : events) {
+      seen = event.sequence;
+      if (event.text.rfind("event: range_end", 0) == 0) end = event.text;
+    }
+  }
+  EXPECT_NE(end.find("\"status\":\"done\""), std::string::npos) << end;
+  char name[32];
+  return host::ReadImageFile(dir / "range" / FrameFileName(name, "frame", c.frame));
+}
+
 inline const ProgramRow kRenderingPrograms[] = {
     {"render layer: one frame of an effect instance", &EffectInstancePicture},
     {"render layer: frame loop into a buffer", &FrameLoopPicture},
     {"Windows test host (flat scene)", &WindowsTestHostPicture},
+    {"panel: picture", &PanelPicture, true},
+    {"panel: render to files", &PanelRange},
 };
 
 // Every row's picture of the case against `orbulet render`'s file, pixel
@@ -132,12 +184,14 @@ inline const ProgramRow kRenderingPrograms[] = {
 inline void ExpectEveryProgramRendersAsRender(const SceneCase& c, const fs::path& dir,
                                               const std::vector<ProgramRow>& rows) {
   fs::create_directories(dir / "render");
-  const host::OwnedWorld reference = RenderCommandPicture(c, dir / "render");
+  const host::OwnedWorld written = RenderCommandPicture(c, dir / "render");
+  const host::OwnedWorld written8 = host::ConvertDepth(written, host::Depth::k8);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(rows[i].program);
     const fs::path row_dir = dir / ("row" + std::to_string(i));
     fs::create_directories(row_dir);
     const host::OwnedWorld picture = rows[i].picture(c, row_dir);
+    const host::OwnedWorld& reference = rows[i].eight_bits ? written8 : written;
     ASSERT_EQ(picture.width(), reference.width());
     ASSERT_EQ(picture.height(), reference.height());
     ASSERT_EQ(picture.depth(), reference.depth());
