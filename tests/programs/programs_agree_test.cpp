@@ -93,6 +93,11 @@ const SceneReader kSceneReaders[] = {
        std::ostringstream out, err;
        cli::RunControls(ORBULET_MODULE_PATH, scene.string(), out, err);
      }},
+    {"panel",
+     [](const fs::path& scene, const fs::path& dir) {
+       preview::EventFeed feed;
+       preview::PreviewSession panel(ORBULET_MODULE_PATH, scene, dir / "range", feed);
+     }},
     {"render layer: effect instance",
      [](const fs::path& scene, const fs::path&) {
        host::EffectInstance effect(ORBULET_MODULE_PATH);
