@@ -1,19 +1,49 @@
 #include "host/image_io/child_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 
-#include "host/files/write_all.h"
 
 extern char** environ;
 
 namespace host {
+namespace {
+
+// The running children's process groups, for a signal handler: a fixed
+// table of lock-free slots (0: free). A child beyond it is only waited for.
+constexpr int kChildSlots = 16;
+std::atomic<pid_t> g_children[kChildSlots];
+
+void Register(pid_t pid) {
+  for (std::atomic<pid_t>& slot : g_children) {
+    pid_t free = 0;
+    if (slot.compare_exchange_strong(free, pid)) return;
+  }
+}
+
+void Unregister(pid_t pid) {
+  for (std::atomic<pid_t>& slot : g_children) {
+    pid_t expected = pid;
+    if (slot.compare_exchange_strong(expected, 0)) return;
+  }
+}
+
+}  // namespace
+
+void StopChildProcesses() {
+  for (std::atomic<pid_t>& slot : g_children) {
+    const pid_t pid = slot.load();
+    if (pid > 0) ::kill(-pid, SIGTERM);
+  }
+}
 
 ChildProcess::ChildProcess(const std::vector<std::string>& arguments) {
   // A child that exits early must turn our writes into errors, not into a
@@ -46,12 +76,39 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments) {
                                 : "cannot start " + arguments[0] + ": " + std::strerror(error));
   }
   input_ = pipe_ends[1];
+  // Writes take what the pipe has room for and wait in poll, never in write.
+  ::fcntl(input_, F_SETFL, ::fcntl(input_, F_GETFL) | O_NONBLOCK);
+  Register(pid_);
 }
 
 ChildProcess::~ChildProcess() { Wait(); }
 
 bool ChildProcess::Write(const void* data, std::size_t size) {
-  return input_ >= 0 && WriteAll(input_, data, size) == 0;
+  if (input_ < 0 || stalled_) return false;
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  while (size > 0) {
+    const ssize_t written = ::write(input_, bytes, size);
+    if (written > 0) {
+      bytes += written;
+      size -= static_cast<std::size_t>(written);
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno != EAGAIN) return false;  // EPIPE: the child stopped reading
+    // The pipe is full: wait for room for at most the stall time, so that a
+    // child that stops reading ends the write instead of blocking it.
+    pollfd ready{input_, POLLOUT, 0};
+    int polled = 0;
+    do {
+      polled = ::poll(&ready, 1, kStallSeconds * 1000);
+    } while (polled < 0 && errno == EINTR);
+    if (polled == 0) {
+      stalled_ = true;
+      return false;
+    }
+    if (polled < 0 || (ready.revents & POLLERR) != 0) return false;
+  }
+  return true;
 }
 
 int ChildProcess::Wait() {
@@ -61,8 +118,11 @@ int ChildProcess::Wait() {
   }
   if (pid_ > 0) {
     int status = 0;
+    // A child that stalled may not end by itself when its input closes.
+    if (stalled_) ::kill(-pid_, SIGTERM);
     while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
+    Unregister(pid_);
     status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     pid_ = -1;
   }

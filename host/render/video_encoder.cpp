@@ -114,6 +114,12 @@ void VideoEncoder::Finish() {
   const int status = ffmpeg_->Wait();
   finished_ = true;
   std::error_code error;
+  if (ffmpeg_->stalled()) {
+    fs::remove(temporary_, error);
+    throw ChildProcessError("ffmpeg took no frame for " +
+                            std::to_string(ChildProcess::kStallSeconds) + " s while writing " +
+                            file_.string() + "; it was stopped and the video not written");
+  }
   if (broken_ || status != 0 || next_ != frame_count_) {
     fs::remove(temporary_, error);
     throw ChildProcessError("ffmpeg could not write " + file_.string() +
