@@ -24,6 +24,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "sdk/effect_api.h"
 #include "host/core/pixels/next_sample_prefetch.h"
@@ -39,13 +44,16 @@ struct AxisWeights {
     A_long first, last;  // inclusive
     double weight;
   };
-  std::array<Run, 3> runs{};
+  // Only the first `count` runs and `count + 1` bounds are set: the sampler
+  // makes two of these per call, and clearing the rest cost it a string
+  // store each time.
+  std::array<Run, 3> runs;
   int count = 0;
   double total = 0;  // sum of weight x run length: the divisor
   // Whether each run starts where the one before it ends, as a box's always
   // do; run r then spans the table lines bound[r] to bound[r + 1].
   bool side_by_side = true;
-  std::array<A_long, 4> bound{};
+  std::array<A_long, 4> bound;
 
   void Add(A_long first, A_long last, double weight) {
     if (count == 0) bound[0] = first;
@@ -152,12 +160,87 @@ Sum RectangleSum(const Sum& top_left, const Sum& top_right, const Sum& bottom_le
 }
 
 // A channel left out of the table over `count` pixels: its value times the
-// count, exact as the table's rectangle sum would be.
+// count, exact as the table's rectangle sum would be. At integer depths the
+// product is below 2^63 (a channel value below 2^16 times a pixel count that
+// fits in memory, below 2^45), so it converts as a signed value, to the same
+// double, without the longer sequence an unsigned 64-bit conversion takes.
 template <typename Pixel>
 double ConstantSum(typename SummedAreaTable<Pixel>::Constant value, std::uint64_t count) {
   using Constant = typename SummedAreaTable<Pixel>::Constant;
-  return static_cast<double>(value * static_cast<Constant>(count));
+  const Constant product = value * static_cast<Constant>(count);
+  if constexpr (std::is_integral_v<Constant>) {
+    return static_cast<double>(static_cast<std::int64_t>(product));
+  } else {
+    return static_cast<double>(product);
+  }
 }
+
+#if defined(__SSE2__)
+// AddGrid for 32-bit sums of two to four stored channels, the channels side
+// by side in vector lanes: each entry one load, each rectangle's four-corner
+// difference, conversion, weighting and running sum one vector operation for
+// all channels. Every lane does what the scalar form does for its channel
+// (the same wrapping differences, exact conversions, one multiply and one
+// add, in the same order), so the bits are the same; the lanes past the
+// stored channels read the next entry (the table is padded at its end,
+// PrefixSums::kPaddingValues) and are dropped.
+template <int N, int R, int C, typename Pixel>
+void AddGridLanes(const SummedAreaTable<Pixel>& table, const PrefixSums<std::uint32_t>& sums,
+                  const AxisWeights& columns, const AxisWeights& rows,
+                  std::array<double, 4>& sum) {
+  static_assert(N >= 2 && N <= 4);
+  constexpr int kLeftOut = 4 - N;
+  __m128i entry[R + 1][C + 1];
+#pragma GCC unroll 4
+  for (int a = 0; a <= R; ++a) {
+    const std::uint32_t* line = sums.Line(rows.bound[a]);
+#pragma GCC unroll 4
+    for (int b = 0; b <= C; ++b) {
+      entry[a][b] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+          line + static_cast<std::size_t>(columns.bound[b]) * N));
+    }
+  }
+  std::array<typename SummedAreaTable<Pixel>::Constant, kLeftOut> value;
+  for (int k = 0; k < kLeftOut; ++k) value[k] = table.ConstantValue(table.LeftOutChannel(k));
+
+  // An unsigned 32-bit value v as a double, exactly: (v - 2^31) as a signed
+  // value, converted, plus 2^31.
+  const __m128i flip = _mm_set1_epi32(static_cast<int>(0x80000000u));
+  const __m128d half_range = _mm_set1_pd(2147483648.0);
+  __m128d low = _mm_setzero_pd();   // stored channels 0 and 1
+  __m128d high = _mm_setzero_pd();  // 2 and 3
+  std::array<double, kLeftOut> left_out{};
+#pragma GCC unroll 3
+  for (int r = 0; r < R; ++r) {
+    const auto row_pixels = static_cast<std::uint64_t>(rows.bound[r + 1] - rows.bound[r]);
+#pragma GCC unroll 3
+    for (int c = 0; c < C; ++c) {
+      const double weight = columns.runs[c].weight * rows.runs[r].weight;
+      const __m128i rect =
+          _mm_xor_si128(_mm_sub_epi32(_mm_sub_epi32(entry[r + 1][c + 1], entry[r + 1][c]),
+                                      _mm_sub_epi32(entry[r][c + 1], entry[r][c])),
+                        flip);
+      const __m128d w = _mm_set1_pd(weight);
+      low = _mm_add_pd(low, _mm_mul_pd(_mm_add_pd(_mm_cvtepi32_pd(rect), half_range), w));
+      if constexpr (N > 2) {
+        const __m128d upper = _mm_cvtepi32_pd(_mm_unpackhi_epi64(rect, rect));
+        high = _mm_add_pd(high, _mm_mul_pd(_mm_add_pd(upper, half_range), w));
+      }
+      const auto pixels =
+          static_cast<std::uint64_t>(columns.bound[c + 1] - columns.bound[c]) * row_pixels;
+#pragma GCC unroll 4
+      for (int k = 0; k < kLeftOut; ++k) {
+        left_out[k] += ConstantSum<Pixel>(value[k], pixels) * weight;
+      }
+    }
+  }
+  double stored[4];
+  _mm_storeu_pd(stored, low);
+  _mm_storeu_pd(stored + 2, high);
+  for (int i = 0; i < N; ++i) sum[table.StoredChannel(i)] = stored[i];
+  for (int k = 0; k < kLeftOut; ++k) sum[table.LeftOutChannel(k)] = left_out[k];
+}
+#endif
 
 // Adds the weighted rectangle sums of every channel where the runs of both
 // axes lie side by side (every box, and a linear axis away from the edges):
@@ -169,6 +252,12 @@ double ConstantSum(typename SummedAreaTable<Pixel>::Constant value, std::uint64_
 template <int N, int R, int C, typename Pixel, typename Sum>
 void AddGrid(const SummedAreaTable<Pixel>& table, const PrefixSums<Sum>& sums,
              const AxisWeights& columns, const AxisWeights& rows, std::array<double, 4>& sum) {
+#if defined(__SSE2__)
+  if constexpr (std::is_same_v<Sum, std::uint32_t> && N >= 2) {
+    AddGridLanes<N, R, C>(table, sums, columns, rows, sum);
+    return;
+  }
+#endif
   constexpr int kLeftOut = 4 - N;
   std::array<std::array<std::array<Sum, N>, C + 1>, R + 1> entry;
 #pragma GCC unroll 4

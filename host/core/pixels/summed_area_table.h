@@ -49,9 +49,10 @@ class PrefixSums {
     stride_ = (static_cast<std::size_t>(world.width) + 1) * n;
     bytes_ = stride_ * (static_cast<std::size_t>(world.height) + 1) * sizeof(Sum);
     if (count == 0) return;
-    sums_ = LargeBuffer<Sum>(bytes_ / sizeof(Sum), Access::kScattered);
+    sums_ = LargeBuffer<Sum>(bytes_ / sizeof(Sum) + kPaddingValues, Access::kScattered);
     Sum* const table = sums_.data();
     for (std::size_t i = 0; i < stride_; ++i) table[i] = Sum{};
+    for (std::size_t i = 0; i < kPaddingValues; ++i) table[bytes_ / sizeof(Sum) + i] = Sum{};
     if (parallel == nullptr || parallel->Threads() <= 1) {
       for (A_long y = 0; y < world.height; ++y) {
         const Sum* above = table + static_cast<std::size_t>(y) * stride_;
@@ -85,6 +86,10 @@ class PrefixSums {
     return sums_.data() + static_cast<std::size_t>(y) * stride_;
   }
   std::size_t bytes() const { return bytes_; }
+
+  // Values after the last entry that a reader may load (and ignore), so
+  // that an entry of fewer than four values loads as one vector of four.
+  static constexpr std::size_t kPaddingValues = 4;
 
  private:
   // Sum values per strip of the column pass: a few cache lines of a line.

@@ -201,6 +201,14 @@ TEST(SummedAreaTableTest, EightBitsMatchThePlainTable) {
          return v;
        },
        {3, 4}},
+      {"opaque, one colour constant: two stored", 29, 17,
+       [](A_long x, A_long y) {
+         auto v = Varied(x, y, 255);
+         v[0] = 255;
+         v[3] = 7;
+         return v;
+       },
+       {2, 4}},
       {"solid colour: nothing stored", 16, 9, [](A_long, A_long) { return std::array<double, 4>{255, 48, 128, 192}; },
        {0, 4}},
       {"all 255, one pixel wide", 1, 30, [](A_long, A_long y) { return std::array<double, 4>{255, 255, 255, double(y % 2)}; },
