@@ -337,9 +337,19 @@ test('the effect-controls panel in Chromium', async (t) => {
   });
 
   if (options.screenshots) {
+    // One fixed state for the README's picture: frame 10, fully rendered.
     mkdirSync(options.screenshots, { recursive: true });
     await page.setViewportSize({ width: 1480, height: 1240 });
-    await page.screenshot({ path: path.join(options.screenshots, 'preview_panel.png') });
+    const before = await shownSerial(page);
+    await page.fill('#scrubber', '10');
+    await waitForPicture(page, before, { frame: 10 });
+    // The render's time differs on every run: the picture leaves it out, so
+    // that the same build makes the same bytes.
+    await page.evaluate(() => {
+      const info = document.getElementById('render-info');
+      info.textContent = info.textContent.replace(/, [0-9.]+ ms$/, '');
+    });
+    await page.screenshot({ path: path.join(options.screenshots, 'preview_panel.png'), animations: 'disabled', caret: 'hide' });
   }
   assert.deepEqual(pageErrors, []);
 });
