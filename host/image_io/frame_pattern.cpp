@@ -9,9 +9,10 @@ namespace host {
 namespace {
 
 [[noreturn]] void Refuse(std::string_view pattern, std::string_view why) {
-  throw std::invalid_argument("bad output pattern \"" + std::string(pattern) + "\": " +
+  throw std::invalid_argument("bad frame-number pattern \"" + std::string(pattern) + "\": " +
                               std::string(why) +
-                              " (write the frame number once, as a run of '#' or as %04d)");
+                              " (write the frame number once, as a run of '#' or as %04d; "
+                              "%% is a literal '%')");
 }
 
 // Reads the digits of a conversion such as "%04d" from text[at] (just past the

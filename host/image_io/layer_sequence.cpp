@@ -15,6 +15,8 @@
 
 #include "host/image_io/child_process.h"
 #include "host/image_io/frame_pattern.h"
+#include "host/files/private_temporary_folder.h"
+#include "host/files/temporary_files.h"
 #include "host/image_io/image_file.h"
 #include "host/image_io/image_header.h"
 
@@ -149,6 +151,12 @@ class ImageSequence final : public LayerSequence {
   OwnedWorld first_;
 };
 
+// An absolute name through ffmpeg's file: protocol: never read as an option
+// (a leading '-') or as another protocol ("file:c.mp4", "http:...").
+std::string FfmpegFileName(const fs::path& file) {
+  return "file:" + fs::absolute(file).lexically_normal().string();
+}
+
 // The rate and length of a video's first video stream, from ffprobe.
 struct VideoStream {
   long long rate_num = 0;
@@ -159,14 +167,15 @@ struct VideoStream {
 VideoStream ProbeVideo(const fs::path& file) {
   // The rate as a fraction (r_frame_rate, "25/1" or "30000/1001") and the
   // pictures counted from the packets: exact, and read without decoding.
-  const fs::path report = fs::temp_directory_path() /
-                         ("orbulet-probe-" + std::to_string(::getpid()) + "-" +
-                          std::to_string(reinterpret_cast<std::uintptr_t>(&file)) + ".txt");
+  const fs::path report = PrivateTemporaryFolder() /
+                         ("probe-" + std::to_string(reinterpret_cast<std::uintptr_t>(&file)) +
+                          ".txt");
   int status = 0;
   {
     ChildProcess ffprobe({"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_packets",
                           "-show_entries", "stream=r_frame_rate,nb_read_packets", "-of",
-                          "default=noprint_wrappers=1", "-o", report.string(), file.string()});
+                          "default=noprint_wrappers=1", "-o", FfmpegFileName(report),
+                          FfmpegFileName(file)});
     status = ffprobe.Wait();
   }
   std::string text;
@@ -284,8 +293,9 @@ class VideoSequence final : public LayerSequence {
   OwnedWorld Extract(long long picture, const std::string& what) const {
     static std::atomic<unsigned> counter{0};
     const fs::path png =
-        fs::temp_directory_path() /
-        ("orbulet-video-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".png");
+        PrivateTemporaryFolder() / ("picture-" + std::to_string(++counter) + ".png");
+    // A process ended by a signal removes it too.
+    const TemporaryFileSlot slot(png.c_str());
     // The picture's own start time in whole microseconds, rounded down:
     // ffmpeg then gives the first picture that starts at or after it, which
     // is this one whatever the rounding of the rate.
@@ -297,8 +307,8 @@ class VideoSequence final : public LayerSequence {
     int status = 0;
     {
       ChildProcess ffmpeg({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-ss",
-                           time, "-i", file_.string(), "-frames:v", "1", "-pix_fmt", "rgba",
-                           png.string()});
+                           time, "-i", FfmpegFileName(file_), "-frames:v", "1", "-pix_fmt",
+                           "rgba", FfmpegFileName(png)});
       status = ffmpeg.Wait();
     }
     std::error_code error;
@@ -344,11 +354,19 @@ std::shared_ptr<const LayerSequence> OpenLayerSequence(const fs::path& name,
   if (file_name.find('#') == std::string::npos && file_name.find('%') == std::string::npos) {
     return nullptr;
   }
+  // A file of exactly this name is that one picture: "100%.png" or
+  // "a#b.png" name files, not sequences.
+  std::error_code ignored;
+  if (fs::is_regular_file(name, ignored)) return nullptr;
   FramePattern pattern = [&] {
     try {
       return FramePattern::Parse(file_name);
     } catch (const std::invalid_argument& error) {
-      throw ImageFileError("input " + name.string() + ": " + error.what());
+      throw ImageFileError("input " + name.string() +
+                           ": no file has this name, and as an image sequence it is a " +
+                           error.what() +
+                           ". A single picture whose name holds '#' or '%' is read as "
+                           "that file when it exists");
     }
   }();
   return std::make_shared<ImageSequence>(

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "host/image_io/image_file.h"
 #include "host/render/effect_instance.h"
 #include "programs/orbulet/param_table.h"
 #include "host/scene/scene.h"
@@ -188,6 +189,40 @@ TEST_F(SceneInput, PercentSlidersTakeAPercentString) {
   // Other sliders take numbers only.
   EXPECT_NE(Refusal(Solid({{"params", {{"Velocity", "50%"}}}})).find("expected a number"),
             std::string::npos);
+}
+
+// A picture whose name holds '#' or '%' is read as that file when it exists;
+// otherwise the name is a sequence, and a bad one says both things.
+TEST_F(SceneInput, NamesWithHashOrPercentAreFilesWhenTheyExist) {
+  host::OwnedWorld picture = host::OwnedWorld::Make(6, 4, host::Depth::k8);
+  picture.Pixel8(2, 1) = {255, 10, 200, 30};
+  struct Case {
+    const char* name;
+    bool exists;
+    const char* refusal;  // empty: read as the picture
+  };
+  const Case cases[] = {
+      {"100%.png", true, ""},
+      {"a#b.png", true, ""},
+      {"50%%.png", true, ""},
+      {"100%.png", false, "no file has this name, and as an image sequence"},
+      {"a%x.png", false, "only a decimal conversion"},
+  };
+  for (const Case& c : cases) {
+    const fs::path dir = host::testing::ScratchDir();
+    if (c.exists) host::WriteFrameFile(dir / c.name, picture, {});
+    std::ofstream(dir / "scene.json") << json{{"input", c.name}}.dump();
+    try {
+      const host::Scene scene = host::LoadScene(dir / "scene.json", host_.definitions());
+      EXPECT_STREQ(c.refusal, "") << c.name << " was read";
+      EXPECT_EQ(scene.layer.width(), 6) << c.name;
+      EXPECT_EQ(scene.layer.Pixel8(2, 1).green, 200) << c.name;
+      EXPECT_EQ(scene.layer_of_frame, nullptr) << c.name << " was taken as a sequence";
+    } catch (const std::exception& error) {
+      EXPECT_NE(c.refusal[0], '\0') << c.name << ": " << error.what();
+      EXPECT_NE(std::string(error.what()).find(c.refusal), std::string::npos) << error.what();
+    }
+  }
 }
 
 }  // namespace
