@@ -27,7 +27,7 @@ endif()
 set(layers common light surface sim effect)
 # What each host-side library may include besides itself and sdk/.
 set(host_may_core "")
-set(host_may_files "core")
+set(host_may_files "")
 set(host_may_flat_scene "core")
 set(host_may_tbb_runner "core")
 set(host_may_image_io "core;files")

@@ -5,11 +5,11 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "host/core/session/pixel_convert.h"
+#include "host/files/atomic_file.h"
 #include "host/image_io/fast_png.h"
 #include "host/image_io/image_library.h"
 #include "host/image_io/png_file.h"
@@ -155,11 +155,10 @@ std::vector<unsigned char> EncodePfm(A_long width, A_long height,
 }
 
 void WriteBytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes) {
-  std::ofstream file(path, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-  if (!file.flush()) {
-    throw ImageFileError("cannot write " + path.string());
+  try {
+    WriteFileAtomically(path, bytes);
+  } catch (const FileWriteError& error) {
+    throw ImageFileError(error.what());
   }
 }
 

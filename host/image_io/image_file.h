@@ -74,8 +74,8 @@ std::vector<unsigned char> EncodeField(const FieldImage& field, const ImageForma
 void CheckColorConversion(const std::string& from, const std::string& to);
 
 // EncodeFrame / EncodeField to the format the extension names, written
-// straight to `path` (no temporary file: programs that must never leave a
-// partial file use their own writer). Throws ImageFileError.
+// atomically (host/files/atomic_file.h): `path` shows the earlier file or
+// the whole new one, never part of one. Throws ImageFileError.
 void WriteFrameFile(const std::filesystem::path& path, const OwnedWorld& frame,
                     const FrameFileOptions& options = {});
 void WriteFieldFile(const std::filesystem::path& path, const FieldImage& field);

@@ -16,6 +16,16 @@ FrameFilesSink::FrameFilesSink(FramePattern out, const ImageFormat& format,
       options_(std::move(options)),
       field_(std::move(field)) {}
 
+std::vector<PlannedFile> FrameFilesSink::Files(const std::vector<int>& frames) const {
+  std::vector<PlannedFile> files;
+  for (const int frame : frames) {
+    const std::string number = std::to_string(frame);
+    files.push_back({out_.Format(frame), "frame " + number});
+    if (field_) files.push_back({field_->Format(frame), "the field of frame " + number});
+  }
+  return files;
+}
+
 void FrameFilesSink::Take(const RenderedFrame& frame, WrittenFile& written) {
   const fs::path file = out_.Format(frame.frame);
   MakeParentFolder(file);

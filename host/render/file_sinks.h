@@ -22,6 +22,7 @@ class FrameFilesSink final : public FrameSink {
  public:
   FrameFilesSink(FramePattern out, const ImageFormat& format, FrameFileOptions options,
                  std::optional<FramePattern> field = std::nullopt);
+  std::vector<PlannedFile> Files(const std::vector<int>& frames) const override;
   void Take(const RenderedFrame& frame, WrittenFile& written) override;
 
  private:
@@ -36,6 +37,9 @@ class FrameFilesSink final : public FrameSink {
 class ContactSheetSink final : public FrameSink {
  public:
   explicit ContactSheetSink(std::filesystem::path file);
+  std::vector<PlannedFile> Files(const std::vector<int>&) const override {
+    return {{file_, "the contact sheet"}};
+  }
   void Start(const FrameShape& shape) override;
   void Take(const RenderedFrame& frame, WrittenFile& written) override;
   std::optional<WrittenFile> Finish() override;
@@ -52,6 +56,9 @@ class VideoSink final : public FrameSink {
   // `codec`: as --video-codec names it; empty: the extension's default.
   // Throws std::invalid_argument for a codec or container there is not.
   VideoSink(std::filesystem::path file, const std::string& codec = "");
+  std::vector<PlannedFile> Files(const std::vector<int>&) const override {
+    return {{file_, "the video"}};
+  }
   void Start(const FrameShape& shape) override;
   void Take(const RenderedFrame& frame, WrittenFile& written) override;
   std::optional<WrittenFile> Finish() override;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "host/core/session/pixel_convert.h"
+#include "host/files/output_collisions.h"
 #include "host/render/effect_instance.h"
 #include "host/render/render_error.h"
 
@@ -47,6 +48,7 @@ class Pipeline {
   RenderOutcome Run() {
     const Clock::time_point start = Clock::now();
     try {
+      CheckOutputsApart();
       Prepare();
       StartAndJoinWorkers();
       FinishSinks();
@@ -70,6 +72,37 @@ class Pipeline {
   // session's layer must stay put while it renders, so then each worker
   // opens its own.
   bool SharedInstance() const { return !plan_.scene->layer_of_frame; }
+
+  // Before anything is written: every file the sinks will write needs a
+  // target of its own, none of them one the scene's input reads.
+  void CheckOutputsApart() const {
+    const Scene& scene = *plan_.scene;
+    std::vector<PlannedFile> inputs;
+    if (!scene.input_image.empty()) inputs.push_back({scene.input_image, "the input"});
+    if (scene.input_sequence) {
+      for (const int frame : plan_.frames) {
+        inputs.push_back({scene.input_sequence->FileOf(frame),
+                          "the input of frame " + std::to_string(frame)});
+      }
+    }
+    std::vector<PlannedFile> outputs;
+    for (const std::shared_ptr<FrameSink>& sink : plan_.sinks) {
+      for (PlannedFile& file : sink->Files(plan_.frames)) outputs.push_back(std::move(file));
+    }
+    const std::vector<OutputCollision> collisions = FindOutputCollisions(inputs, outputs);
+    if (collisions.empty()) return;
+    constexpr std::size_t kShown = 3;
+    std::string message;
+    for (std::size_t i = 0; i < collisions.size() && i < kShown; ++i) {
+      message += (i == 0 ? "" : "; ") + Describe(collisions[i]);
+    }
+    if (collisions.size() > kShown) {
+      message += "; and " + std::to_string(collisions.size() - kShown) + " more";
+    }
+    throw OutputCollisionError(message +
+                               ". Nothing was written: give every output a file of its own, "
+                               "apart from the scene's input");
+  }
 
   void Prepare() {
     const Scene& scene = *plan_.scene;

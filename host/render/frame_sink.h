@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/core/session/owned_world.h"
 #include "host/core/session/render_settings.h"
 #include "host/core/session/session.h"
+#include "host/files/output_collisions.h"
 #include "host/render/timing_report.h"
 
 namespace host {
@@ -49,6 +51,14 @@ struct WrittenFile {
 class FrameSink {
  public:
   virtual ~FrameSink() = default;
+  // The files the sink will write for these frames, each named for people
+  // ("frame 7", "the contact sheet"), before the first frame: the loop
+  // refuses a render where one would replace an input or another output.
+  // A sink that writes no file names none.
+  virtual std::vector<PlannedFile> Files(const std::vector<int>& frames) const {
+    (void)frames;
+    return {};
+  }
   // Before the first frame, on the loop's thread. Throwing refuses the
   // render before any frame is made.
   virtual void Start(const FrameShape& shape) { (void)shape; }

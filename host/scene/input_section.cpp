@@ -114,7 +114,8 @@ InputTiming ReadInputTiming(const JsonField& input) {
 }  // namespace
 
 OwnedWorld ReadInputLayer(const JsonField& document, const std::filesystem::path& scene_dir,
-                          std::shared_ptr<const LayerSequence>* sequence) {
+                          std::shared_ptr<const LayerSequence>* sequence,
+                          std::filesystem::path* image_file) {
   const std::optional<A_long> width = ReadSide(document, "width");
   const std::optional<A_long> height = ReadSide(document, "height");
   const auto solid = [&](PF_Pixel color) {
@@ -164,7 +165,9 @@ OwnedWorld ReadInputLayer(const JsonField& document, const std::filesystem::path
         top_input.Refuse("first_frame and outside are for image sequences and videos; " +
                          name.string() + " is one image");
       }
-      layer = ReadImageFile(CheckedImagePath(input, scene_dir));
+      const std::filesystem::path path = CheckedImagePath(input, scene_dir);
+      layer = ReadImageFile(path);
+      if (image_file != nullptr) *image_file = path;
     }
   } catch (const ImageFileError& error) {
     input.Refuse(error.what());

@@ -24,8 +24,10 @@ namespace host {
 
 // `document` is the scene's top-level object; `scene_dir` the folder that
 // relative image paths start from. For a sequence or a video, the layer is
-// its first picture and `sequence` (when given) is set.
+// its first picture and `sequence` (when given) is set; for an image file,
+// `image_file` (when given) is set to its path.
 OwnedWorld ReadInputLayer(const JsonField& document, const std::filesystem::path& scene_dir,
-                          std::shared_ptr<const LayerSequence>* sequence = nullptr);
+                          std::shared_ptr<const LayerSequence>* sequence = nullptr,
+                          std::filesystem::path* image_file = nullptr);
 
 }  // namespace host

@@ -36,7 +36,7 @@ Scene ParseScene(const nlohmann::json& document, const std::filesystem::path& ba
   }
   Scene scene;
   std::shared_ptr<const LayerSequence> sequence;
-  scene.layer = ReadInputLayer(root, base_dir, &sequence);
+  scene.layer = ReadInputLayer(root, base_dir, &sequence, &scene.input_image);
   if (scene.layer.depth() == Depth::kFloat) scene.layer_colorspace = "linear";
   scene.render =
       ReadRenderSettings(OptionalMember(root, "render"), ReadFrameRate(OptionalMember(root, "fps")),

@@ -54,6 +54,9 @@ struct Scene {
   // The same input as a sequence, for what a frame's input is and whether it
   // is there before rendering (see LayerSequence); null for a still layer.
   std::shared_ptr<const LayerSequence> input_sequence;
+  // The image file of a still layer read from one; empty for a sequence, a
+  // video, a solid or a transparent layer.
+  std::filesystem::path input_image;
   // The colour encoding of the layer's values, which the effect keeps:
   // "sRGB" (display-encoded) for 8- and 16-bit layers and solid colours,
   // "linear" for float images.

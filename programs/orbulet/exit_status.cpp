@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "host/files/atomic_file.h"
+#include "host/files/output_collisions.h"
 #include "host/image_io/child_process.h"
 #include "host/image_io/image_file.h"
 #include "host/render/render_error.h"
@@ -13,7 +14,11 @@
 namespace cli {
 
 ExitStatus ExitStatusOf(const std::exception& error) {
-  if (dynamic_cast<const CommandError*>(&error)) return kExitUsage;
+  // Outputs that would replace an input or each other: options to fix.
+  if (dynamic_cast<const CommandError*>(&error) ||
+      dynamic_cast<const host::OutputCollisionError*>(&error)) {
+    return kExitUsage;
+  }
   if (dynamic_cast<const host::SceneError*>(&error) ||
       dynamic_cast<const host::ImageFileError*>(&error)) {
     return kExitCannotRender;

@@ -27,7 +27,7 @@ enum ExitStatus : int {
 constexpr int ExitStatusOfSignal(int signal) { return 128 + signal; }
 
 // The status an error that ended a command stands for, from its type:
-// CommandError is a usage mistake; SceneError and ImageFileError a scene or
+// CommandError and OutputCollisionError are usage mistakes; SceneError and ImageFileError a scene or
 // input that can never render; FileWriteError, ChildProcessError, memory,
 // system errors and a RenderError of cause kResources are worth a retry;
 // any other exception is a fault.

@@ -317,6 +317,76 @@ TEST(RenderCommand, ImageSequenceInputsAreFrameMatched) {
   EXPECT_NE(missing.err.find("in.0033.png"), std::string::npos) << missing.err;
 }
 
+// Outputs that would land on an input or on each other, however they are
+// spelt, are refused before the first frame, and nothing is written.
+TEST(RenderCommand, OutputsNeverReplaceInputsOrEachOther) {
+  const fs::path dir = host::testing::ScratchDir();
+  fs::create_directories(dir / "in");
+  WriteSolid(dir / "in" / "k_0001.png", {255, 200, 40, 40});
+  WriteSolid(dir / "in" / "k_0002.png", {255, 40, 200, 40});
+  const fs::path sequence = WriteScene(dir, Scene(R"("in/k_####.png")", 8), "sequence.json");
+  const fs::path still = WriteScene(dir, Scene(R"("in/k_0001.png")", 8), "still.json");
+  const fs::path still_float = WriteScene(dir, Scene(R"("in/k_0001.png")", 32), "float.json");
+  const fs::path out = dir / "o" / "k_####.png";
+  const auto with = [&](const fs::path& scene, auto change) {
+    RenderOptions options = Options(scene, "1-2", out);
+    change(options);
+    return options;
+  };
+  const struct {
+    const char* name;
+    RenderOptions options;
+    const char* message;
+  } cases[] = {
+      {"frames over the input sequence",
+       with(sequence, [&](RenderOptions& o) { o.out = (dir / "in" / "k_####.png").string(); }),
+       "frame 1 ("},
+      {"frames over the input sequence, spelt another way",
+       with(sequence,
+            [&](RenderOptions& o) { o.out = (dir / "in" / ".." / "in" / "k_%04d.png").string(); }),
+       "would replace the input"},
+      {"contact sheet over the input image",
+       with(still,
+            [&](RenderOptions& o) { o.contact_sheet = (dir / "in" / "k_0001.png").string(); }),
+       "the contact sheet ("},
+      {"contact sheet over a frame",
+       with(still,
+            [&](RenderOptions& o) { o.contact_sheet = (dir / "o" / "k_0002.png").string(); }),
+       "would replace frame 2"},
+      {"field over the frames by an absolute path",
+       with(still_float, [&](RenderOptions& o) {
+         o.out = "o/k_####.exr";
+         o.dump_field = (fs::current_path() / "o" / "k_####.exr").string();
+       }),
+       "the field of frame 1"},
+      {"field as %d over frames as ## from the second frame on",
+       with(still_float, [&](RenderOptions& o) {
+         o.frames = "5,10";
+         o.out = (dir / "o" / "k_##.exr").string();
+         o.dump_field = (dir / "o" / "k_%d.exr").string();
+       }),
+       "the field of frame 10 ("},
+      {"video over frame 1",
+       with(still, [&](RenderOptions& o) { o.video = (dir / "o" / "k_0001.png").string(); }),
+       "the video ("},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunResult run;
+    try {
+      run = Render(c.options);
+    } catch (const std::exception& error) {
+      run = {ExitStatusOf(error), "", error.what()};
+    }
+    EXPECT_EQ(run.status, kExitUsage) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(dir / "o"));
+    EXPECT_FALSE(fs::exists(fs::current_path() / "o"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "in"), fs::directory_iterator()), 2);
+  }
+  EXPECT_EQ(host::ReadImageFile(dir / "in" / "k_0001.png").Pixel8(0, 0).red, 200);
+}
+
 TEST(RenderCommand, VideoInputsSheetsAndVideosGoThroughFfmpeg) {
   if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed (scripts/setup installs it)";
   const fs::path dir = host::testing::ScratchDir();
