@@ -25,7 +25,7 @@
 #include "module/surface/field_buffer.h"
 #include "module/surface/pixel_iteration.h"
 #include "module/surface/stamp_blob.h"
-#include "module/testing/pixel_depth_of.h"
+#include "tests/module_on_host/pixel_depth_of.h"
 
 namespace {
 

@@ -7,6 +7,9 @@
 #   bottom is common, light, surface, sim, effect (a folder may include its
 #   own and every folder below it);
 # - a module source includes module/testing/, which holds test helpers only;
+# - anything under module/, its tests and test helpers included, includes
+#   the host side (host/): the module's tests that run on the host core
+#   live in tests/module_on_host/;
 # - a file outside module/ includes a header of module/ other than
 #   module/effect/main_entry.h, the entry point's declaration;
 # - a host-side library includes one it may not depend on (the table below),
@@ -14,8 +17,9 @@
 # - a program includes a file of another program's folder;
 # - a file outside host/core/ includes a header of an internal/ folder of
 #   the host core, which only the host core's own sources may use.
-# The module's own tests (*_test.cpp and module/testing/) and the benchmarks
-# (bench/) may include any module header; a host library's tests may include
+# The module's own tests (*_test.cpp and module/testing/, and
+# tests/module_on_host/) and the benchmarks (bench/) may include any module
+# header; a host library's tests may include
 # any host library.
 
 cmake_minimum_required(VERSION 3.25)
@@ -62,6 +66,10 @@ foreach(file IN LISTS sources)
     included_path("${line}" path)
     if(file MATCHES "^module/([^/]+)/")
       set(layer ${CMAKE_MATCH_1})
+      if(path MATCHES "^host/")
+        list(APPEND problems "${file}: the module includes the host side: ${line}")
+        continue()
+      endif()
       if(is_test OR NOT path MATCHES "^module/([^/]+)/")
         continue()
       endif()
@@ -76,7 +84,7 @@ foreach(file IN LISTS sources)
       continue()
     endif()
     if(path MATCHES "^module/" AND NOT path STREQUAL "module/effect/main_entry.h"
-       AND NOT file MATCHES "^bench/")
+       AND NOT file MATCHES "^(bench|tests/module_on_host)/")
       list(APPEND problems "${file}: module internals outside the module: ${line}")
     endif()
     if(path MATCHES "^host/core/.*/internal/" AND NOT file MATCHES "^host/core/")

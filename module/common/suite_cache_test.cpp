@@ -64,7 +64,7 @@ TEST(SuiteCacheTest, EverySuiteIsAskedForUnderItsOwnNameAndVersion) {
       {"AEGP Light Suite", 1},
       {"AEGP Stream Suite", 4},
   };
-  const host::SuiteCounts counts = host.suite_counts();
+  const testing::SuiteCounts& counts = host.suite_counts();
   ASSERT_EQ(counts.size(), expected.size());
   for (const testing::SuiteKey& key : expected) {
     EXPECT_EQ(host.UseOf(key.first, key.second).acquired, 1)

@@ -19,7 +19,7 @@ struct FakeHostCallbacks {
     *suite = nullptr;
     const SuiteKey key{name, version};
     if (host.refused_suites.count(key)) {
-      host.suites_.Refused(key);
+      ++host.suites_[key].refused;
       return PF_Err_BAD_CALLBACK_PARAM;
     }
     const std::string n = name;
@@ -32,11 +32,11 @@ struct FakeHostCallbacks {
     } else {
       *suite = host.other_suite_.data();
     }
-    host.suites_.Acquired(key);
+    ++host.suites_[key].acquired;
     return PF_Err_NONE;
   }
   static A_Err Release(const char* name, A_long version) {
-    current_host->suites_.Released({name, version});
+    ++current_host->suites_[{name, version}].released;
     return PF_Err_NONE;
   }
 
@@ -156,17 +156,20 @@ FakeHost::FakeHost() : previous_(current_host) {
 FakeHost::~FakeHost() { current_host = previous_; }
 
 bool FakeHost::SuitesBalanced() const {
-  return host::Balanced(suites_.Snapshot());
+  for (const auto& [key, use] : suites_) {
+    if (use.acquired != use.released) return false;
+  }
+  return true;
 }
 
-host::SuiteBalance FakeHost::UseOf(const std::string& name,
-                                         A_long version) const {
-  return host::BalanceOf(suites_.Snapshot(), name, version);
+SuiteUse FakeHost::UseOf(const std::string& name, A_long version) const {
+  const auto found = suites_.find({name, version});
+  return found == suites_.end() ? SuiteUse{} : found->second;
 }
 
 int FakeHost::TotalAcquired() const {
   int total = 0;
-  for (const auto& [key, use] : suites_.Snapshot()) total += use.acquired;
+  for (const auto& [key, use] : suites_) total += use.acquired;
   return total;
 }
 

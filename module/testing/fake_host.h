@@ -2,8 +2,9 @@
 // with callbacks and suites whose answers each test sets, and a record of
 // what the module asked. It answers only what these tests need; anything it
 // does not know (an iterate, a new world) is out of its scope, and tests that
-// need a whole render use the host core instead. Suites are
-// counted by the host core's own ledger, so both hosts count them alike.
+// need a whole render use the host core instead (tests/module_on_host/).
+// It counts every suite the module takes, gives back or is refused, so that
+// tests can check that each was given back exactly once.
 //
 // The basic suite's functions carry no reference to their host, so a
 // FakeHost binds itself to the thread that constructs it.
@@ -19,11 +20,18 @@
 
 #include "module/common/param_index.h"
 #include "sdk/effect_api.h"
-#include "host/core/session/suite_ledger.h"
 
 namespace orbulet::testing {
 
-using host::SuiteKey;
+using SuiteKey = std::pair<std::string, A_long>;  // name, version
+
+// One suite's use by the module.
+struct SuiteUse {
+  int acquired = 0;  // successful acquisitions
+  int released = 0;
+  int refused = 0;   // acquisitions the host refused
+};
+using SuiteCounts = std::map<SuiteKey, SuiteUse>;
 
 struct ParamCheckout {
   PF_ParamIndex index;
@@ -99,9 +107,11 @@ class FakeHost {
   std::vector<FillCall> fills;
   int float_color_calls = 0;
 
-  host::SuiteCounts suite_counts() const { return suites_.Snapshot(); }
+  const SuiteCounts& suite_counts() const { return suites_; }
+  // True when every suite was released as often as it was acquired.
   bool SuitesBalanced() const;
-  host::SuiteBalance UseOf(const std::string& name, A_long version) const;
+  // Zero counts for a suite never asked for.
+  SuiteUse UseOf(const std::string& name, A_long version) const;
   int TotalAcquired() const;
 
   PF_PreRenderCallbacks pre_render_callbacks{};
@@ -116,7 +126,8 @@ class FakeHost {
   // Any other suite: a table the tests never call into.
   std::array<void*, 64> other_suite_{};
   std::array<PF_ParamDef*, PARAM_COUNT> param_pointers_{};
-  host::SuiteLedger suites_{true};  // always counting: tests read it
+  // Only the thread the host is bound to calls its suites: no lock.
+  SuiteCounts suites_;
   FakeHost* previous_;
 
   friend struct FakeHostCallbacks;

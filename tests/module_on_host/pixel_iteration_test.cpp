@@ -8,7 +8,7 @@
 #include "module/common/host_error.h"
 #include "module/effect/main_entry.h"
 #include "host/core/session/host.h"
-#include "module/testing/pixel_depth_of.h"
+#include "tests/module_on_host/pixel_depth_of.h"
 
 namespace orbulet {
 namespace {

@@ -1,0 +1,2 @@
+// Even a test of the module may not reach the host side from module/.
+#include "host/core/session/session.h"
