@@ -366,9 +366,9 @@ TEST(RenderCommand, OutputsNeverReplaceInputsOrEachOther) {
          o.dump_field = (dir / "o" / "k_%d.exr").string();
        }),
        "the field of frame 10 ("},
-      {"video over frame 1",
+      {"video named like frame 1",
        with(still, [&](RenderOptions& o) { o.video = (dir / "o" / "k_0001.png").string(); }),
-       "the video ("},
+       "a video is written as"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -407,6 +407,17 @@ TEST(RenderCommand, VideoInputsSheetsAndVideosGoThroughFfmpeg) {
   ASSERT_EQ(run.status, 0) << run.err;
   ASSERT_EQ(Render(Options(still, "2", dir / "still_#.png")).status, 0);
   EXPECT_EQ(Contents(dir / "v_2.png"), Contents(dir / "still_2.png"));
+
+  // The video over the input video: refused before any frame, the input kept.
+  const std::string input_video = Contents(dir / "in.mkv");
+  RenderOptions over_input = Options(video_scene, "0-2", dir / "w_#.png");
+  over_input.video = (dir / "." / "in.mkv").string();
+  const RunResult refused = Render(over_input);
+  EXPECT_EQ(refused.status, kExitUsage);
+  EXPECT_NE(refused.err.find("the video ("), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("would replace the input"), std::string::npos) << refused.err;
+  EXPECT_FALSE(fs::exists(dir / "w_0.png"));
+  EXPECT_EQ(Contents(dir / "in.mkv"), input_video);
 
   const std::string count =
       "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
