@@ -94,6 +94,13 @@ TEST(ThreadLimitTest, RunnersBeyondTheProcessLimitFailCleanly) {
       const std::string spare_text = std::to_string(spare);
       if (setgid(uid) != 0 || setuid(uid) != 0) _exit(90);
       setenv(kSpareVariable, spare_text.c_str(), 1);
+      // A sanitizer build's leak check starts a thread of its own at exit,
+      // which the child's limit refuses: it would fail a child that passed.
+      const char* sanitizer = getenv("ASAN_OPTIONS");
+      const std::string options =
+          (sanitizer != nullptr && *sanitizer != '\0' ? std::string(sanitizer) + ":" : "") +
+          "detect_leaks=0";
+      setenv("ASAN_OPTIONS", options.c_str(), 1);
       execl("/proc/self/exe", "thread_limit_child",
             "--gtest_filter=DISABLED_ThreadLimitChild.*", "--gtest_also_run_disabled_tests",
             static_cast<char*>(nullptr));

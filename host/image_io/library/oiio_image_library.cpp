@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "host/image_io/image_file_error.h"
@@ -194,6 +195,11 @@ void WriteRows(OIIO::ImageOutput& output, const LibraryFileSpec& file, const OII
 std::vector<unsigned char> Encode(const LibraryFileSpec& file, FileValues handed,
                                   const LibraryRowFill& fill, const std::string& name) {
   const OIIO::ImageSpec spec = SpecOf(file);
+  std::vector<unsigned char> bytes;
+  // Both declared before the writer, so that they outlive it: a writer destroyed
+  // while an error unwinds closes its file through the proxy.
+  OIIO::Filesystem::IOVecOutput proxy(bytes);
+  std::optional<MemoryFile> memory;
   auto output = OIIO::ImageOutput::create(file.library_name);
   if (!output) Refuse(name, OIIO::geterror());
   if (file.type == ImageFileType::kTiff) {
@@ -201,16 +207,14 @@ std::vector<unsigned char> Encode(const LibraryFileSpec& file, FileValues handed
     // directory whenever it also writes an EXIF block (every file tagged
     // sRGB): the header then points at the EXIF block and no reader opens
     // the file. So TIFF files go through a real file, kept in memory.
-    const MemoryFile memory(name);
-    if (!output->open(memory.path(), spec)) Refuse(name, output->geterror());
+    memory.emplace(name);
+    if (!output->open(memory->path(), spec)) Refuse(name, output->geterror());
     WriteRows(*output, file, spec, handed, fill, name);
-    return memory.Contents(name);
+    return memory->Contents(name);
   }
-  std::vector<unsigned char> bytes;
   // Room for the raw pixels up front: the buffer never moves while it grows,
   // and the pages a smaller file leaves unused are never touched.
   bytes.reserve(spec.image_bytes() + 65536);
-  OIIO::Filesystem::IOVecOutput proxy(bytes);
   if (!output->set_ioproxy(&proxy) || !output->open(name, spec)) {
     Refuse(name, output->geterror());
   }

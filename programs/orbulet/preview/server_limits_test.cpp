@@ -216,8 +216,9 @@ TEST_F(ServerLimitsTest, ConnectionsAndEventStreamsAreBounded) {
   refused.Send(Head("GET", Api("values"), "\r\n"));
   EXPECT_EQ(StatusOf(refused.Receive()), 503);
   streams.clear();
-  // Places come back as streams end.
-  for (int tries = 0; tries < 100 && Ask(Head("GET", Api("values"), "\r\n")) != 200; ++tries) {
+  // Places come back as streams end (each stream notices its closed peer
+  // within a poll; a sanitizer build on a loaded machine takes seconds).
+  for (int tries = 0; tries < 1000 && Ask(Head("GET", Api("values"), "\r\n")) != 200; ++tries) {
     std::this_thread::sleep_for(milliseconds(20));
   }
   EXPECT_EQ(Ask(Head("GET", Api("values"), "\r\n")), 200);
