@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 
+#include "host/scene/scene.h"
 #include "programs/orbulet/preview/event_feed.h"
 #include "programs/orbulet/preview/guarded_server.h"
 #include "programs/orbulet/preview/preview_session.h"
@@ -37,8 +38,9 @@ namespace preview {
 class PreviewServer {
  public:
   static constexpr std::size_t kMaxBodyBytes = 1 << 20;
-  // A scene replaced through the page may be as large as a scene file.
-  static constexpr std::size_t kMaxSceneBodyBytes = 64u << 20;
+  // A scene replaced through the page may be as large as a scene file (and
+  // the few bytes of its envelope).
+  static constexpr std::size_t kMaxSceneBodyBytes = host::kMaxSceneFileBytes + 4096;
   // Each browser holds one stream (its tabs share it); room for a few.
   static constexpr int kMaxEventStreams = 8;
 

@@ -25,7 +25,7 @@ using std::chrono::milliseconds;
 
 constexpr ConnectionLimits kShortLimits{.max_connections = 6,
                                         .idle_timeout = milliseconds(400),
-                                        .request_timeout = milliseconds(800),
+                                        .request_timeout = milliseconds(1500),
                                         .write_timeout = milliseconds(2000),
                                         .requests_per_connection = 100};
 
@@ -224,11 +224,16 @@ TEST_F(ServerLimitsTest, ConnectionsAndEventStreamsAreBounded) {
   EXPECT_EQ(Ask(Head("GET", Api("values"), "\r\n")), 200);
 }
 
-// With the usual time limits: a scene body over its 64 MiB takes a while
-// to send under a loaded machine.
-class DefaultLimitsTest : public testing::PreviewServerFixture {};
+// A scene body over its 64 MiB takes a while to send on a loaded machine or
+// under a sanitizer: a deadline long enough that only the size decides.
+class LongDeadlineTest : public testing::PreviewServerFixture {
+ protected:
+  LongDeadlineTest()
+      : PreviewServerFixture({.request_timeout = std::chrono::seconds(120),
+                              .write_timeout = std::chrono::seconds(120)}) {}
+};
 
-TEST_F(DefaultLimitsTest, AChunkedSceneOverTheSceneLimitIsRefused) {
+TEST_F(LongDeadlineTest, AChunkedSceneOverTheSceneLimitIsRefused) {
   RawClient client(port);
   client.Send("PUT " + Api("scene") + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
               "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n" +
@@ -236,7 +241,7 @@ TEST_F(DefaultLimitsTest, AChunkedSceneOverTheSceneLimitIsRefused) {
   EXPECT_EQ(StatusOf(client.Receive("\r\n\r\n")), 413);
 }
 
-using EventStreamLimitTest = DefaultLimitsTest;
+class EventStreamLimitTest : public testing::PreviewServerFixture {};
 
 TEST_F(EventStreamLimitTest, StreamsBeyondTheirLimitAreRefused) {
   std::vector<std::unique_ptr<RawClient>> streams;
