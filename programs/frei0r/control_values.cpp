@@ -17,6 +17,10 @@ constexpr std::string_view kSeparator = "(-";
 // module adds to a frame's time.
 constexpr double kLatestTime = std::numeric_limits<A_long>::max() / 2;
 
+// Half a unit of the sixth decimal, with room for the rounding of the
+// fraction itself.
+constexpr double kSixDecimals = 0.5e-6 * (1 + 1e-9);
+
 }  // namespace
 
 std::optional<double> ReadFraction(double value, bool& clamped) {
@@ -28,7 +32,14 @@ std::optional<double> ReadFraction(double value, bool& clamped) {
 }
 
 double ValueOfFraction(const Control& control, double fraction) {
-  return control.low + fraction * (control.high - control.low);
+  const double value = control.low + fraction * (control.high - control.low);
+  if (control.step > 0.0) {
+    const double stepped = std::round(value / control.step) * control.step;
+    if (std::abs(FractionOfValue(control, stepped) - fraction) <= kSixDecimals) {
+      return stepped;
+    }
+  }
+  return value;
 }
 
 double FractionOfValue(const Control& control, double value) {

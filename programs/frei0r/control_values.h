@@ -16,7 +16,10 @@ namespace orbulet_frei0r {
 // set); NaN is refused.
 std::optional<double> ReadFraction(double value, bool& clamped);
 
-// A slider's or an angle's value for a fraction, and back.
+// A slider's or an angle's value for a fraction, and back. A fraction within
+// half a unit of the sixth decimal of a step of the control's display
+// (see Control::step) gives that step exactly: editors store fractions with
+// six decimals, and 0.666667 of 0..150 means 100, not 100.00005.
 double ValueOfFraction(const Control& control, double fraction);
 double FractionOfValue(const Control& control, double value);
 

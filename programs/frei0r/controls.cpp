@@ -1,6 +1,7 @@
 #include "programs/frei0r/controls.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
@@ -29,46 +30,82 @@ std::string Fraction(double value) {
   return text;
 }
 
+Control MakeControl(std::string name, std::string explanation, int f0r_type, ControlKind kind,
+                    PF_ParamIndex param, double low, double high,
+                    std::vector<std::string> choices = {}) {
+  Control control;
+  control.name = std::move(name);
+  control.explanation = std::move(explanation);
+  control.f0r_type = f0r_type;
+  control.kind = kind;
+  control.param = param;
+  control.low = low;
+  control.high = high;
+  control.choices = std::move(choices);
+  return control;
+}
+
+Control TimeControl(std::string name, std::string explanation, ControlKind kind,
+                    std::string dephault) {
+  Control control =
+      MakeControl(std::move(name), std::move(explanation), F0R_PARAM_STRING, kind, 0, 0.0, 1.0);
+  control.default_text = std::move(dephault);
+  return control;
+}
+
 Control SliderControl(const ParamFacts& param) {
   const host::SliderFacts& slider = param.slider;
-  Control control{param.name, {}, F0R_PARAM_DOUBLE, ControlKind::kSlider, param.index,
-                  slider.slider_min.value, slider.slider_max.value, {}};
+  Control control = MakeControl(param.name, {}, F0R_PARAM_DOUBLE, ControlKind::kSlider,
+                                param.index, slider.slider_min.value, slider.slider_max.value);
   // Percent sliders hold 0..1 and show 0..100 %.
   const auto shown = [&](double value) {
     return slider.percent ? Decimals(value * 100.0, slider.precision) + " %"
                           : Decimals(value, slider.precision);
   };
   const double dephault = slider.dephault.value;
+  control.default_fraction = (dephault - control.low) / (control.high - control.low);
+  control.default_text = Fraction(control.default_fraction);
   control.explanation = "0 to 1 spans " + shown(control.low) + " to " + shown(control.high) +
-                        "; default " + shown(dephault) + " (" +
-                        Fraction((dephault - control.low) / (control.high - control.low)) + ")";
+                        "; default " + shown(dephault) + " (" + control.default_text + ")";
+  control.percent = slider.percent;
+  control.decimals = std::clamp(slider.precision, 0, 6);
+  control.step = std::pow(10.0, -(control.decimals + (slider.percent ? 2 : 0)));
   return control;
 }
 
 Control AngleControl(const ParamFacts& param) {
   const double dephault = param.angle_default.value;
-  return {param.name,
-          "degrees: 0 to 1 spans " + Decimals(kAngleLow, 0) + " to " + Decimals(kAngleHigh, 0) +
-              " (0.5 is 0 degrees); default " + Decimals(dephault, 1) + " (" +
-              Fraction((dephault - kAngleLow) / (kAngleHigh - kAngleLow)) + ")",
-          F0R_PARAM_DOUBLE, ControlKind::kAngle, param.index, kAngleLow, kAngleHigh, {}};
+  Control control = MakeControl(param.name, {}, F0R_PARAM_DOUBLE, ControlKind::kAngle,
+                                param.index, kAngleLow, kAngleHigh);
+  control.default_fraction = (dephault - kAngleLow) / (kAngleHigh - kAngleLow);
+  control.default_text = Fraction(control.default_fraction);
+  control.explanation = "degrees: 0 to 1 spans " + Decimals(kAngleLow, 0) + " to " +
+                        Decimals(kAngleHigh, 0) + " (0.5 is 0 degrees); default " +
+                        Decimals(dephault, 1) + " (" + control.default_text + ")";
+  control.decimals = 1;
+  control.step = 0.1;
+  return control;
 }
 
 // A point's defaults are percent of the layer.
 Control PointControl(const ParamFacts& param, bool x) {
   const double dephault = (x ? param.point.x_percent : param.point.y_percent).value / 100.0;
-  return {param.name + (x ? " X" : " Y"),
-          std::string(x ? "horizontal" : "vertical") + " position as a fraction of the frame's " +
-              (x ? "width (0 left, 1 right)" : "height (0 top, 1 bottom)") + "; default " +
-              Fraction(dephault),
-          F0R_PARAM_DOUBLE, x ? ControlKind::kPointX : ControlKind::kPointY, param.index, 0.0, 1.0,
-          {}};
+  Control control = MakeControl(
+      param.name + (x ? " X" : " Y"),
+      std::string(x ? "horizontal" : "vertical") + " position as a fraction of the frame's " +
+          (x ? "width (0 left, 1 right)" : "height (0 top, 1 bottom)") + "; default " +
+          Fraction(dephault),
+      F0R_PARAM_DOUBLE, x ? ControlKind::kPointX : ControlKind::kPointY, param.index, 0.0, 1.0);
+  control.default_fraction = dephault;
+  control.default_text = Fraction(dephault);
+  return control;
 }
 
 Control PopupControl(const ParamFacts& param) {
   const host::PopupFacts& popup = param.popup;
-  Control control{param.name, "an entry's text or number:", F0R_PARAM_STRING, ControlKind::kPopup,
-                  param.index, 0.0, 1.0, popup.entries};
+  Control control = MakeControl(param.name, "an entry's text or number:", F0R_PARAM_STRING,
+                                ControlKind::kPopup, param.index, 0.0, 1.0, popup.entries);
+  control.default_text = std::to_string(popup.dephault);
   const char* separator = " ";
   for (std::size_t i = 0; i < popup.entries.size(); ++i) {
     if (!popup.IsSeparator(i)) {
@@ -83,13 +120,20 @@ Control PopupControl(const ParamFacts& param) {
 }
 
 Control ColorControl(const ParamFacts& param) {
-  return {param.name, "colour; default " + host::HexColor(param.color_default), F0R_PARAM_COLOR,
-          ControlKind::kColor, param.index, 0.0, 1.0, {}};
+  Control control =
+      MakeControl(param.name, "colour; default " + host::HexColor(param.color_default),
+                  F0R_PARAM_COLOR, ControlKind::kColor, param.index, 0.0, 1.0);
+  control.default_text = host::HexColor(param.color_default);
+  return control;
 }
 
 Control CheckboxControl(const ParamFacts& param) {
-  return {param.name, param.checkbox_default ? "on or off; default on" : "on or off; default off",
-          F0R_PARAM_BOOL, ControlKind::kCheckbox, param.index, 0.0, 1.0, {}};
+  Control control = MakeControl(
+      param.name, param.checkbox_default ? "on or off; default on" : "on or off; default off",
+      F0R_PARAM_BOOL, ControlKind::kCheckbox, param.index, 0.0, 1.0);
+  control.default_fraction = param.checkbox_default ? 1.0 : 0.0;
+  control.default_text = param.checkbox_default ? "1" : "0";
+  return control;
 }
 
 void AppendControls(const ParamFacts& param, std::vector<Control>& out) {
@@ -114,15 +158,15 @@ void AppendControls(const ParamFacts& param, std::vector<Control>& out) {
 
 std::vector<Control> BuildControls(const ParamDefinitions& definitions) {
   std::vector<Control> controls = {
-      {"Frame Rate",
+      TimeControl("Frame Rate",
        "frames per second of the clip, a whole number, a ratio such as 30000/1001 or a decimal "
        "such as 29.97 (an NTSC rate), each term at most 1000000: the host's frame at n / rate "
        "seconds renders as frame n; default 30",
-       F0R_PARAM_STRING, ControlKind::kFrameRate, 0, 0.0, 1.0, {}},
-      {"Time Unit",
+       ControlKind::kFrameRate, "30"),
+      TimeControl("Time Unit",
        "unit of the host's frame times: auto (the calling host's: ms for ffmpeg, s for MLT, "
        "GStreamer and others), ms or s; default auto",
-       F0R_PARAM_STRING, ControlKind::kTimeUnit, 0, 0.0, 1.0, {}},
+       ControlKind::kTimeUnit, "auto"),
   };
   const std::vector<ParamFacts> params = host::DescribeParams(definitions);
   std::vector<bool> offered(params.size(), false);
@@ -136,11 +180,11 @@ std::vector<Control> BuildControls(const ParamDefinitions& definitions) {
     AppendControls(params[at], controls);
     offered[at] = true;
   }
-  controls.push_back(
-      {"Time Offset",
+  controls.push_back(TimeControl(
+      "Time Offset",
        "seconds added to every host frame time, for hosts whose times do not start at the "
        "clip's start (-10 renders the host's 10 s as the effect's 0 s); default 0",
-       F0R_PARAM_STRING, ControlKind::kTimeOffset, 0, 0.0, 1.0, {}});
+      ControlKind::kTimeOffset, "0"));
   for (const ParamFacts& param : params) {
     if (!offered[static_cast<std::size_t>(param.index)] && param.HasValue()) {
       AppendControls(param, controls);

@@ -59,6 +59,18 @@ struct Control {
   double low = 0.0;
   double high = 1.0;
   std::vector<std::string> choices;  // popups, separators included
+  // The step a slider shows, in store units (10^-precision; percent sliders
+  // two places finer), or 0.1 degree for angles; 0 for other kinds. Editors
+  // store fractions with six decimals: a fraction that close to a step's
+  // renders at that step (see ValueOfFraction).
+  double step = 0.0;
+  int decimals = 0;      // the digits a slider or an angle shows
+  bool percent = false;  // a 0..1 slider shown as 0..100 %
+  // The default as the filter reads it back: the fraction of a slider,
+  // angle or point ("0.6666666667"), a popup's entry number, a colour
+  // "#RRGGBB", "1"/"0" for a checkbox, the time controls' own texts.
+  std::string default_text;
+  double default_fraction = 0.0;  // doubles only
 };
 
 // Builds the controls; throws std::runtime_error naming a published

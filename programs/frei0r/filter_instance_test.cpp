@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <cstring>
 #include <limits>
@@ -11,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/core/session/fixed_point.h"
 #include "programs/frei0r/testing/filter_testing.h"
 
 namespace orbulet_frei0r {
@@ -139,6 +142,40 @@ TEST(FilterInstanceTest, DefaultsReadAndSetBackRenderTheSameFrames) {
     SetText(*untouched, kTimeUnit, "s");
     SetText(*round_trip, kTimeUnit, "s");
     EXPECT_EQ(Update(*round_trip, seconds, frame), Update(*untouched, seconds, frame)) << seconds;
+  }
+  EXPECT_TRUE(messages.Said().empty());
+}
+
+// Editors store each default as a fraction with six decimals (Kdenlive) or
+// six significant digits (MLT's XML): read back, each gives the module's
+// default exactly, so a project at its defaults renders as the defaults do.
+TEST(FilterInstanceTest, DefaultsAsEditorsStoreThemAreTheModulesDefaults) {
+  Messages messages;
+  auto untouched = MakeInstance(kWidth, kHeight, messages);
+  for (const char* format : {"%.6f", "%g"}) {
+    auto stored = MakeInstance(kWidth, kHeight, messages);
+    for (int i = 0; i < static_cast<int>(testing::TestCatalog()->controls.size()); ++i) {
+      const Control& control = testing::TestCatalog()->controls[static_cast<std::size_t>(i)];
+      if (control.f0r_type != F0R_PARAM_DOUBLE) continue;
+      char text[32];
+      std::snprintf(text, sizeof text, format, control.default_fraction);
+      const double written = std::strtod(text, nullptr);
+      stored->SetParam(i, &written);
+      // What the module reads: sliders and angles in 16.16, points in
+      // pixels.
+      const auto module_value = [&](FilterInstance& instance) {
+        const double fraction = GetDouble(instance, i);
+        return control.kind == ControlKind::kSlider || control.kind == ControlKind::kAngle
+                   ? host::ToFixed(control.low + fraction * (control.high - control.low))
+                   : host::ToFixed(fraction * (control.kind == ControlKind::kPointX ? kWidth
+                                                                                   : kHeight));
+      };
+      EXPECT_EQ(module_value(*stored), module_value(*untouched)) << control.name << " as " << text;
+    }
+    const std::vector<std::uint32_t> frame = TestFrame(kWidth, kHeight);
+    EXPECT_EQ(Update(*stored, FfmpegMilliseconds(30, 30), frame),
+              Update(*untouched, FfmpegMilliseconds(30, 30), frame))
+        << format;
   }
   EXPECT_TRUE(messages.Said().empty());
 }
