@@ -4,7 +4,11 @@
 #                                   (../lib/orbulet beside its own bin/)
 #   lib/orbulet/orbulet_image_library.so
 #                                   the image library's formats, loaded from
-#                                   the same folder when a file needs them
+#                                   there when a file needs them
+#   lib/frei0r-1/orbulet.so         the frei0r filter (programs/frei0r/)
+# The folders are those of cmake/BuildFacts.cmake, which the programs' search
+# paths follow: -DORBULET_MODULE_INSTALL_DIR=lib/vq moves the module and
+# where the command and the filter look for it.
 #   share/orbulet/examples/         example scenes and their picture
 #   share/orbulet/slurm_array_job.sh
 #                                   a job template for Slurm arrays
@@ -14,9 +18,10 @@
 include(GNUInstallDirs)
 
 install(TARGETS orbulet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The command finds the module by this fixed relative path, so it does not
-# follow a multiarch libdir.
-install(TARGETS vq_orbulet orbulet_image_library LIBRARY DESTINATION lib/orbulet)
+# The command finds these by their path relative to its bin/, so they do
+# not follow a multiarch libdir.
+install(TARGETS vq_orbulet LIBRARY DESTINATION ${ORBULET_MODULE_INSTALL_DIR})
+install(TARGETS orbulet_image_library LIBRARY DESTINATION ${ORBULET_LIBRARY_INSTALL_DIR})
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/orbulet/examples)
 install(PROGRAMS share/orbulet/slurm_array_job.sh DESTINATION ${CMAKE_INSTALL_DATADIR}/orbulet)
 install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/orbulet)

@@ -27,7 +27,7 @@ std::filesystem::path LibraryPath() {
   const std::filesystem::path folder = OwnFolder();
   const std::filesystem::path built = folder / kImageLibraryFileName;
   const std::filesystem::path installed =
-      folder.parent_path() / "lib" / "orbulet" / kImageLibraryFileName;
+      (folder / ORBULET_LIBRARY_DIR_FROM_BIN / kImageLibraryFileName).lexically_normal();
   std::error_code error;
   return std::filesystem::exists(built, error) || !std::filesystem::exists(installed, error)
              ? built

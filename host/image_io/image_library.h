@@ -65,7 +65,8 @@ struct ImageLibrary {
 };
 
 // The table, loading the shared object on the first call (from beside the
-// program, or from ../lib/orbulet/ beside its bin/ as installed). Throws
+// program, or from its install folder beside bin/, ../lib/orbulet/ unless
+// configured otherwise in cmake/BuildFacts.cmake). Throws
 // ImageFileError saying what could not be loaded.
 const ImageLibrary& TheImageLibrary();
 

@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   std::string module_path = cli::DefaultModulePath().string();
   app.add_option("--module", module_path,
                  "Effect module to load (default: the module beside this program, or the "
-                 "installed one in ../lib/orbulet/)")
+                 "installed one in " ORBULET_MODULE_DIR_FROM_BIN "/)")
       ->capture_default_str();
   bool version = false;
   app.add_flag("--version", version, "Print the program's version and the module's, then exit");

@@ -3,6 +3,14 @@
 #include <system_error>
 
 namespace cli {
+namespace {
+
+// From cmake/BuildFacts.cmake: the module's file name, and its install
+// folder relative to the command's bin/.
+constexpr const char* kModuleFileName = ORBULET_MODULE_FILE_NAME;
+constexpr const char* kModuleDirFromBin = ORBULET_MODULE_DIR_FROM_BIN;
+
+}  // namespace
 
 std::filesystem::path DefaultModulePath() {
   std::error_code error;
@@ -12,7 +20,7 @@ std::filesystem::path DefaultModulePath() {
   }
   const std::filesystem::path bin = executable.parent_path();
   const std::filesystem::path built = bin / kModuleFileName;
-  const std::filesystem::path installed = bin.parent_path() / kInstalledModuleDir / kModuleFileName;
+  const std::filesystem::path installed = (bin / kModuleDirFromBin / kModuleFileName).lexically_normal();
   if (!std::filesystem::exists(built, error) && std::filesystem::exists(installed, error)) {
     return installed;
   }

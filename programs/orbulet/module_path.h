@@ -10,11 +10,6 @@
 
 namespace cli {
 
-// File name of the module the build puts beside the command.
-inline constexpr const char* kModuleFileName = "VQOrbulet.so";
-// The module's folder under an install prefix, beside bin/.
-inline constexpr const char* kInstalledModuleDir = "lib/orbulet";
-
 // The module beside the running executable (resolved through
 // /proc/self/exe) when there is one, else the installed one; the path
 // beside the executable when neither exists, for the loader's message.
