@@ -2,7 +2,7 @@
 # An install configured with another module folder loads its module from
 # there: configures this source tree with -DORBULET_MODULE_INSTALL_DIR=lib/vq
 # and a temporary prefix, builds what an install holds, installs it, and
-# checks that the module is in lib/vq alone and that both the installed
+# (the targets its install rules name) checks that the module is in lib/vq alone and that both the installed
 # command and the installed frei0r filter (in ffmpeg) load it, and render
 # the same frame.
 #   module_folder_test.sh SOURCE_DIR [COMPILER_LAUNCHER]
@@ -22,7 +22,8 @@ cmake -S "$source_dir" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebIn
 jobs=$(nproc)
 (( jobs > 4 )) && jobs=4
 cmake --build "$work/build" -j "$jobs" \
-  --target orbulet orbulet_frei0r vq_orbulet orbulet_image_library >"$work/build.log" 2>&1 ||
+  --target orbulet orbulet_frei0r orbulet_frei0r_editor_files vq_orbulet orbulet_image_library \
+  >"$work/build.log" 2>&1 ||
   { tail -40 "$work/build.log"; exit 1; }
 cmake --install "$work/build" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
 
