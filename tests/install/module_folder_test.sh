@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # An install configured with another module folder loads its module from
 # there: configures this source tree with -DORBULET_MODULE_INSTALL_DIR=lib/vq
-# and a temporary prefix, builds what an install holds, installs it, and
-# (the targets its install rules name) checks that the module is in lib/vq alone and that both the installed
-# command and the installed frei0r filter (in ffmpeg) load it, and render
-# the same frame.
+# and a temporary prefix, builds what an install holds (the targets its
+# install rules name), installs it, and checks that the module is in lib/vq
+# alone and that both the installed command and the installed frei0r filter
+# (in ffmpeg) load it and render the same frame.
 #   module_folder_test.sh SOURCE_DIR [COMPILER_LAUNCHER]
 set -euo pipefail
 source_dir=$1
