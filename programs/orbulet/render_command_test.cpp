@@ -4,6 +4,7 @@
 // paths. The signal and GNU parallel paths run the real program (see
 // tests/scripts/).
 #include "programs/orbulet/render_command.h"
+#include "programs/orbulet/testing/render_run.h"
 
 #include <OpenImageIO/imagebuf.h>
 #include <OpenImageIO/imagebufalgo.h>
@@ -47,26 +48,9 @@ fs::path WriteScene(const fs::path& dir, const std::string& text,
   return dir / name;
 }
 
-std::string Contents(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-struct RunResult {
-  int status = 0;
-  std::string out;
-  std::string err;
-};
-
-RunResult Render(RenderOptions options) {
-  std::ostringstream out;
-  std::ostringstream err;
-  RunResult run;
-  run.status = RunRender(ORBULET_MODULE_PATH, options, out, err);
-  run.out = out.str();
-  run.err = err.str();
-  return run;
-}
+using testing::Contents;
+using testing::Render;
+using testing::RunResult;
 
 RenderOptions Options(const fs::path& scene, const std::string& frames, const fs::path& out) {
   RenderOptions options;

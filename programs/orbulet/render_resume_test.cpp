@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "programs/orbulet/render_command.h"
+#include "programs/orbulet/testing/render_run.h"
 #include "host/testing/scratch_dir.h"
 
 namespace cli {
@@ -25,23 +26,9 @@ constexpr const char* kScene = R"({"width": 48, "height": 36, "input": {"color":
   "params": {"Producer": [24, 18], "Velocity": 0.5, "Gravity": 0, "Birth Rate": 2,
              "Blob Birth Size": 0.6, "Blob Death Size": 0.6}})";
 
-std::string Contents(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-struct RunResult {
-  int status = 0;
-  std::string out;
-  std::string err;
-};
-
-RunResult Render(const RenderOptions& options) {
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = RunRender(ORBULET_MODULE_PATH, options, out, err);
-  return {status, out.str(), err.str()};
-}
+using testing::Contents;
+using testing::Render;
+using testing::RunResult;
 
 class RenderResume : public ::testing::Test {
  protected:
