@@ -12,7 +12,7 @@
 #include "host/core/session/pixel_convert.h"
 #include "host/files/output_collisions.h"
 #include "host/render/effect_instance.h"
-#include "host/render/render_error.h"
+#include "host/core/session/render_error.h"
 
 namespace host {
 namespace {

@@ -43,21 +43,12 @@ FilterInstance::FilterInstance(std::shared_ptr<const PluginCatalog> catalog, uns
       width_(CheckedSide(width, "width")),
       height_(CheckedSide(height, "height")),
       report_(std::move(report)),
-      session_(std::make_unique<host::Session>(catalog_->module)),
+      // The pool is given before the first command, which would otherwise
+      // start a default pool of its own for the session.
+      effect_(catalog_->module, catalog_->rows),
       slices_(static_cast<std::uintptr_t>(width_) * static_cast<std::uintptr_t>(height_) * 4),
       texts_(catalog_->controls.size()) {
-  // Before the first command, which would otherwise start a default pool of
-  // its own for the session.
-  session_->SetParallelFor(catalog_->rows);
-  if (const PF_Err error = session_->GlobalSetup().error; error != PF_Err_NONE) {
-    throw std::runtime_error("the module failed global set-up with error " +
-                             std::to_string(error));
-  }
-  if (const PF_Err error = session_->ParamsSetup().error; error != PF_Err_NONE) {
-    throw std::runtime_error("the module failed parameter set-up with error " +
-                             std::to_string(error));
-  }
-  session_->SetComposition(&composition_, 0);
+  effect_.session().SetComposition(&composition_, 0);
 }
 
 const Control* FilterInstance::ControlAt(int index) const {
@@ -98,7 +89,7 @@ void FilterInstance::SetFraction(int index, const Control& control, double value
   } else {
     Accepted(index);
   }
-  host::ParamStore& store = session_->params();
+  host::ParamStore& store = effect_.session().params();
   switch (control.kind) {
     case ControlKind::kPointX:
     case ControlKind::kPointY: {
@@ -174,11 +165,11 @@ void FilterInstance::SetText(int index, const Control& control, const char* text
       const std::optional<int> choice = ReadPopup(control, view);
       if (!choice) {
         const auto current = static_cast<std::size_t>(
-            std::lround(session_->params().ValueAt(control.param, 0.0, width_, height_).x));
+            std::lround(effect_.session().params().ValueAt(control.param, 0.0, width_, height_).x));
         refuse("an entry (" + control.explanation + ")", control.choices.at(current - 1));
         return;
       }
-      session_->params().SetValue(control.param, *choice);
+      effect_.session().params().SetValue(control.param, *choice);
       break;
     }
   }
@@ -191,7 +182,7 @@ void FilterInstance::SetColor(int index, const Control& control, const f0r_param
     return;
   }
   const host::SetOutcome outcome =
-      session_->params().SetColorFloat(control.param, {1.0f, color.r, color.g, color.b});
+      effect_.session().params().SetColorFloat(control.param, {1.0f, color.r, color.g, color.b});
   if (outcome.clamped) {
     Warn(index, control.name + ": a channel lies outside 0 to 1; clamped");
   } else {
@@ -204,7 +195,7 @@ void FilterInstance::GetParam(int index, void* value) {
   if (control == nullptr || value == nullptr) {
     return;
   }
-  const host::ParamStore& store = session_->params();
+  const host::ParamStore& store = effect_.session().params();
   const auto hand_out = [&](std::string text) {
     std::lock_guard<std::mutex> lock(mutex_);
     std::string& kept = texts_[static_cast<std::size_t>(index)];
@@ -343,8 +334,8 @@ void FilterInstance::RenderOrPassThrough(double time, const std::uint32_t* input
   const A_long module_time = TimeOf(time, unit, offset, settings.rate);
   std::string failure;
   try {
-    session_->SetInputLayer(WorldFromRgba(input, width_, height_, stride, *catalog_->rows));
-    const host::FrameResult result = session_->RenderFrame(module_time, settings);
+    const host::FrameResult result = effect_.RenderLayer(
+        WorldFromRgba(input, width_, height_, stride, *catalog_->rows), module_time, settings);
     if (result.error == PF_Err_NONE && !update.Sliced()) {
       WriteRgba(result.frame, output, stride, *catalog_->rows);
       Accepted(kRenderKey);

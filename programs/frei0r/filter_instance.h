@@ -1,5 +1,5 @@
-// One frei0r instance: a session of its own with the module, at one frame
-// size, and the host's current values of the filter's controls.
+// One frei0r instance: an instance of the module of its own (the host
+// core's ModuleInstance, opened as every host opens it), at one frame size, and the host's current values of the filter's controls.
 //
 // Each update renders one whole frame through the same host services as
 // orbulet render: the input frame becomes the effect's layer, the frame is
@@ -28,7 +28,7 @@
 #include "programs/frei0r/plugin_catalog.h"
 #include "programs/frei0r/slice_watch.h"
 #include "host/core/composition/composition.h"
-#include "host/core/session/session.h"
+#include "host/core/session/module_instance.h"
 
 namespace orbulet_frei0r {
 
@@ -41,7 +41,7 @@ class FilterInstance {
   static constexpr unsigned kMaxSide = 30000;
 
   // Throws std::invalid_argument for a size of 0 or beyond kMaxSide and
-  // std::runtime_error when the module fails its set-up.
+  // host::RenderError when the module fails its set-up.
   FilterInstance(std::shared_ptr<const PluginCatalog> catalog, unsigned width, unsigned height,
                  Report report);
   FilterInstance(const FilterInstance&) = delete;
@@ -91,7 +91,7 @@ class FilterInstance {
   const A_long height_;
   Report report_;
   host::Composition composition_;  // the effect's layer alone
-  std::unique_ptr<host::Session> session_;
+  host::ModuleInstance effect_;
   SliceWatch slices_;
 
   std::mutex mutex_;  // the members below

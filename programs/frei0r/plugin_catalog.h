@@ -1,5 +1,6 @@
-// What every instance of the filter shares: the loaded module, the controls
-// taken from its parameter set-up and the thread pool of the pixel passes
+// What every instance of the filter shares: the loaded module (opened once
+// as the host core opens it, so that each instance is another
+// host::ModuleInstance of it), the controls taken from its parameter set-up and the thread pool of the pixel passes
 // (one thread per core of the process's CPU set).
 // Built once, then only read, so instances on any threads may share it; each
 // instance holds it, so it outlives a host's f0r_deinit (MLT calls that
@@ -23,8 +24,7 @@ struct PluginCatalog {
 };
 
 // Loads the module and reads its parameters through global and parameter
-// set-up. Throws std::runtime_error (ModuleLoadError included) saying why
-// it cannot.
+// set-up. Throws host::RenderError saying why it cannot.
 std::shared_ptr<const PluginCatalog> LoadCatalog(const std::filesystem::path& module_file);
 
 }  // namespace orbulet_frei0r

@@ -7,7 +7,7 @@
 #include "host/files/output_collisions.h"
 #include "host/image_io/child_process.h"
 #include "host/image_io/image_file.h"
-#include "host/render/render_error.h"
+#include "host/core/session/render_error.h"
 #include "host/scene/scene_error.h"
 #include "programs/orbulet/command_error.h"
 

@@ -17,7 +17,7 @@
 #include "host/render/effect_instance.h"
 #include "host/render/file_sinks.h"
 #include "host/render/frame_loop.h"
-#include "host/render/render_error.h"
+#include "host/core/session/render_error.h"
 #include "host/scene/scene.h"
 #include "programs/orbulet/command_error.h"
 #include "programs/orbulet/frame_chunks.h"

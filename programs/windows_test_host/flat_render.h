@@ -1,5 +1,6 @@
 // A flat scene opened as the Windows test host renders it, with the host
-// core alone: a session of the module with global and parameter set-up, the
+// core alone: an instance of the module opened as every host opens it
+// (host::ModuleInstance: global and parameter set-up), the
 // scene's parameter values, layer and composition. Shared with the Linux
 // tests, so that they render what the Windows host renders.
 #pragma once
@@ -9,15 +10,15 @@
 
 #include "host/core/composition/composition.h"
 #include "host/core/session/module_loader.h"
-#include "host/core/session/session.h"
+#include "host/core/session/module_instance.h"
 #include "host/flat_scene/flat_scene.h"
 
 namespace test_host {
 
 class FlatSceneRender {
  public:
-  // Throws FlatSceneError for a file it cannot read, std::runtime_error
-  // naming the file when the module fails its set-up.
+  // Throws FlatSceneError for a file it cannot read, host::RenderError
+  // naming the module when it fails its set-up.
   FlatSceneRender(std::shared_ptr<const host::LoadedModule> module,
                   const std::filesystem::path& file);
 
@@ -28,7 +29,7 @@ class FlatSceneRender {
  private:
   flat_scene::FlatScene scene_;
   host::Composition composition_;
-  host::Session session_;
+  host::ModuleInstance effect_;
 };
 
 }  // namespace test_host

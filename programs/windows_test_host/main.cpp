@@ -90,7 +90,7 @@ bool RenderScene(const std::shared_ptr<const host::LoadedModule>& module, const 
   } catch (const flat_scene::FlatSceneError&) {
     throw;  // an unreadable scene ends the run
   } catch (const std::runtime_error& error) {
-    std::cerr << error.what() << "\n";
+    std::cerr << file.string() << ": " << error.what() << "\n";
     return false;
   }
 

@@ -15,7 +15,7 @@
 #include "programs/frei0r/plugin_catalog.h"
 #include "programs/frei0r/rgba_frame.h"
 #include "host/core/composition/composition.h"
-#include "host/core/session/session.h"
+#include "host/core/session/module_instance.h"
 
 namespace orbulet_frei0r::testing {
 
@@ -68,17 +68,16 @@ inline std::vector<std::uint32_t> HostRender(
     const std::vector<std::uint32_t>& frame, A_long width, A_long height, A_long n,
     host::FrameRate rate = {},
     const std::function<void(host::ParamStore&)>& set = {}) {
-  host::Session session(TestCatalog()->module);
-  session.GlobalSetup();
-  session.ParamsSetup();
+  host::ModuleInstance effect(TestCatalog()->module, TestCatalog()->rows);
   host::Composition composition;
-  session.SetComposition(&composition, 0);
-  session.SetInputLayer(WorldFromRgba(frame.data(), width, height, width, *TestCatalog()->rows));
-  if (set) set(session.params());
+  effect.session().SetComposition(&composition, 0);
+  if (set) set(effect.session().params());
   host::RenderSettings settings;
   settings.rate = rate;
   const host::FrameResult result =
-      session.RenderFrame(host::TimeOfFrame(n, rate), settings);
+      effect.RenderLayer(WorldFromRgba(frame.data(), width, height, width, *TestCatalog()->rows),
+                         host::TimeOfFrame(n, rate), settings);
+  host::CheckFrame(result, n);
   std::vector<std::uint32_t> out(frame.size());
   WriteRgba(result.frame, out.data(), width, *TestCatalog()->rows);
   return out;

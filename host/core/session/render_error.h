@@ -1,6 +1,7 @@
-// The one error the render layer throws: a module that cannot be opened (not
-// loadable, or failing global or parameter set-up), a frame the module
-// refused, a sink that could not take a frame. The message is for the user.
+// The one error that opening and rendering an effect throw: a module that
+// cannot be opened (not loadable, or failing global or parameter set-up), a
+// frame the module refused, a sink of the render layer that could not take
+// a frame. The message is for the user.
 #pragma once
 
 #include <stdexcept>
