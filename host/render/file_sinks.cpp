@@ -4,8 +4,17 @@
 
 #include "host/core/session/field_world.h"
 #include "host/files/atomic_file.h"
+#include "host/scene/scene.h"
 
 namespace host {
+
+FrameFileOptions SceneFileOptions(const ImageFormat& format, const Scene& scene) {
+  FrameFileOptions options;
+  options.alpha = format.default_alpha;
+  options.colorspace = scene.layer_colorspace;
+  if (format.type == ImageFileType::kExr) options.convert_to = "linear";
+  return options;
+}
 
 namespace fs = std::filesystem;
 

@@ -15,6 +15,16 @@
 
 namespace host {
 
+struct Scene;
+
+// How every program writes a scene's frames to `format` unless told
+// otherwise: the format's own alpha convention, its default compression,
+// the values in the layer's colour encoding, and EXR files converted to
+// scene-linear light, as compositing applications take them. The command's
+// options start from this, and every other program writes exactly this, so
+// that the files of one scene are the same whichever program wrote them.
+FrameFileOptions SceneFileOptions(const ImageFormat& format, const Scene& scene);
+
 // Frame N to out.Format(N) as `format` with `options`; with a field
 // pattern, the frame's field buffer too (as the pattern's extension says),
 // or a note in the frame's line when the module made none.

@@ -32,6 +32,7 @@ int RunDemo(const std::string& module_path, const fs::path& folder, std::ostream
   const host::FramePattern pattern = host::FramePattern::Parse((folder / "frame_####.png").string());
   const fs::path sheet = folder / "contact_sheet.png";
   const fs::path video = folder / "demo.mp4";
+  const host::ImageFormat& png = *host::FormatOfPath(pattern.Format(0));
   host::RenderPlan plan;
   plan.module_path = module_path;
   plan.scene = &scene;
@@ -39,7 +40,7 @@ int RunDemo(const std::string& module_path, const fs::path& folder, std::ostream
   plan.frames.resize(static_cast<std::size_t>(frames));
   std::iota(plan.frames.begin(), plan.frames.end(), 0);
   plan.sinks.push_back(std::make_shared<host::FrameFilesSink>(
-      pattern, *host::FormatOfPath(pattern.Format(0)), host::FrameFileOptions{}));
+      pattern, png, host::SceneFileOptions(png, scene)));
   plan.sinks.push_back(std::make_shared<host::ContactSheetSink>(sheet));
   const bool ffmpeg = FindOnPath("ffmpeg").has_value();
   if (ffmpeg) plan.sinks.push_back(std::make_shared<host::VideoSink>(video));

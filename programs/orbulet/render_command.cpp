@@ -103,8 +103,8 @@ void CheckFrameTimes(const std::vector<int>& frames, const host::FrameRate& rate
 
 host::FrameFileOptions FileOptions(const RenderOptions& options, const ImageFormat& format,
                                          const host::Scene& scene, Depth depth) {
-  host::FrameFileOptions file;
-  file.alpha = format.default_alpha;
+  // The command's options change what every program writes.
+  host::FrameFileOptions file = host::SceneFileOptions(format, scene);
   if (options.alpha) {
     if (*options.alpha != "straight" && *options.alpha != "premultiplied") {
       throw CommandError("--alpha " + *options.alpha + ": expected straight or premultiplied");
@@ -130,16 +130,12 @@ host::FrameFileOptions FileOptions(const RenderOptions& options, const ImageForm
   file.half = options.half;
   // Float files: float renders, and every render written to EXR.
   const bool float_file = depth == Depth::kFloat || format.type == host::ImageFileType::kExr;
-  file.colorspace = scene.layer_colorspace;
   if (options.colorspace) {
     if (!float_file) {
       throw CommandError("--colorspace: only float files (render.depth 32, or any .exr) are "
                          "converted; 8- and 16-bit PNG and TIFF files keep the layer's encoding");
     }
     file.convert_to = *options.colorspace;
-  } else if (format.type == host::ImageFileType::kExr) {
-    // Compositing applications take EXR files as scene-linear light.
-    file.convert_to = "linear";
   }
   if (float_file) {
     try {

@@ -25,6 +25,7 @@
 #include "host/image_io/image_file.h"
 #include "host/image_io/image_format.h"
 #include "host/render/effect_instance.h"
+#include "host/render/file_sinks.h"
 #include "host/render/frame_loop.h"
 #include "host/render/memory_sinks.h"
 #include "host/scene/scene.h"
@@ -42,18 +43,23 @@ struct SceneCase {
   std::string name;
   fs::path file;
   int frame = 0;
+  // What `orbulet render` writes the scene's frames as: ".png" for 8- and
+  // 16-bit scenes, ".exr" for float ones.
+  std::string extension = ".png";
 };
 
 inline void PrintTo(const SceneCase& c, std::ostream* out) {
   *out << c.name << " frame " << c.frame;
 }
 
-// A frame as `orbulet render` writes it for an 8- or 16-bit scene (a PNG
-// with the format's alpha), read back: how every row's picture is compared.
-inline host::OwnedWorld AsRenderWritesIt(const host::OwnedWorld& picture, const fs::path& file) {
-  host::FrameFileOptions options;
-  options.alpha = host::FormatOfPath(file)->default_alpha;
-  host::WriteFrameFile(file, picture, options);
+// A frame as `orbulet render` writes it for the scene (in the case's file
+// format, with the options every program writes a scene's frames with),
+// read back: how every row's picture is compared. `stem` is the file
+// without its extension.
+inline host::OwnedWorld AsRenderWritesIt(const host::OwnedWorld& picture, const host::Scene& scene,
+                                         const SceneCase& c, const fs::path& stem) {
+  const fs::path file = stem.string() + c.extension;
+  host::WriteFrameFile(file, picture, host::SceneFileOptions(*host::FormatOfPath(file), scene));
   return host::ReadImageFile(file);
 }
 
@@ -68,22 +74,25 @@ struct ProgramRow {
   bool eight_bits = false;
 };
 
-inline char* FrameFileName(char (&name)[32], const char* stem, int frame) {
-  std::snprintf(name, sizeof name, "%s_%04d.png", stem, frame);
-  return name;
+inline std::string FrameFileName(const char* stem, int frame, const std::string& extension) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%s_%04d", stem, frame);
+  return name + extension;
 }
 
-// `orbulet render SCENE --frames N --out DIR/render_####.png`.
-inline host::OwnedWorld RenderCommandPicture(const SceneCase& c, const fs::path& dir) {
+// `orbulet render SCENE --frames N --out DIR/render_####.EXT`, EXT the
+// case's own unless given.
+inline host::OwnedWorld RenderCommandPicture(const SceneCase& c, const fs::path& dir,
+                                             std::string extension = "") {
+  if (extension.empty()) extension = c.extension;
   cli::RenderOptions options;
   options.scene = c.file.string();
   options.frames = std::to_string(c.frame);
-  options.out = (dir / "render_####.png").string();
+  options.out = (dir / ("render_####" + extension)).string();
   options.quiet = true;
   std::ostringstream out, err;
   EXPECT_EQ(cli::RunRender(ORBULET_MODULE_PATH, options, out, err), 0) << err.str();
-  char name[32];
-  return host::ReadImageFile(dir / FrameFileName(name, "render", c.frame));
+  return host::ReadImageFile(dir / FrameFileName("render", c.frame, extension));
 }
 
 // What the render layer gives a program that renders one frame (the panel's
@@ -94,7 +103,7 @@ inline host::OwnedWorld EffectInstancePicture(const SceneCase& c, const fs::path
   effect.ApplyScene(scene);
   const host::FrameResult result = effect.RenderFrame(c.frame, scene.render);
   host::CheckFrame(result, c.frame);
-  return AsRenderWritesIt(result.frame, dir / "instance.png");
+  return AsRenderWritesIt(result.frame, scene, c, dir / "instance");
 }
 
 // The frame loop of the render layer into a caller's buffer (what a
@@ -113,7 +122,7 @@ inline host::OwnedWorld FrameLoopPicture(const SceneCase& c, const fs::path& dir
   plan.sinks.push_back(std::make_shared<host::BufferSink>(pictures));
   const host::RenderOutcome outcome = host::RenderFrames(plan, nullptr);
   EXPECT_EQ(outcome.failure, "");
-  return AsRenderWritesIt(pictures.at(1), dir / "loop.png");
+  return AsRenderWritesIt(pictures.at(1), scene, c, dir / "loop");
 }
 
 // The Windows test host's part on Linux: `orbulet flat` writes the frame's
@@ -125,13 +134,14 @@ inline host::OwnedWorld WindowsTestHostPicture(const SceneCase& c, const fs::pat
   options.out = (dir / "flat").string();
   std::ostringstream out, err;
   EXPECT_EQ(cli::RunFlat(ORBULET_MODULE_PATH, options, out, err), 0) << err.str();
-  test_host::FlatSceneRender render(
-      std::make_shared<const host::LoadedModule>(ORBULET_MODULE_PATH),
-      dir / "flat" / (c.file.stem().string() + ".flat"));
+  const auto module = std::make_shared<const host::LoadedModule>(ORBULET_MODULE_PATH);
+  test_host::FlatSceneRender render(module, dir / "flat" / (c.file.stem().string() + ".flat"));
   const host::FrameResult result =
       render.Render(c.frame, render.scene().render.depth, render.scene().render.path);
   host::CheckFrame(result, c.frame);
-  return AsRenderWritesIt(result.frame, dir / "windows.png");
+  // The flat form keeps no file options: render's come from the scene file.
+  const host::Scene scene = host::LoadScene(c.file, host::ModuleInstance(module).definitions());
+  return AsRenderWritesIt(result.frame, scene, c, dir / "windows");
 }
 
 // The panel (`orbulet preview`) opened on the scene file: the picture it
@@ -167,8 +177,7 @@ inline host::OwnedWorld PanelRange(const SceneCase& c, const fs::path& dir) {
     }
   }
   EXPECT_NE(end.find("\"status\":\"done\""), std::string::npos) << end;
-  char name[32];
-  return host::ReadImageFile(dir / "range" / FrameFileName(name, "frame", c.frame));
+  return host::ReadImageFile(dir / "range" / FrameFileName("frame", c.frame, c.extension));
 }
 
 inline const ProgramRow kRenderingPrograms[] = {
@@ -180,12 +189,16 @@ inline const ProgramRow kRenderingPrograms[] = {
 };
 
 // Every row's picture of the case against `orbulet render`'s file, pixel
-// for pixel.
+// for pixel. The 8-bit rows are held to render's frame in the layer's
+// encoding with straight alpha: its PNG, or for a float scene its float
+// TIFF (an EXR holds linear light, premultiplied).
 inline void ExpectEveryProgramRendersAsRender(const SceneCase& c, const fs::path& dir,
                                               const std::vector<ProgramRow>& rows) {
   fs::create_directories(dir / "render");
   const host::OwnedWorld written = RenderCommandPicture(c, dir / "render");
-  const host::OwnedWorld written8 = host::ConvertDepth(written, host::Depth::k8);
+  const host::OwnedWorld written8 = host::ConvertDepth(
+      c.extension == ".exr" ? RenderCommandPicture(c, dir / "render", ".tif") : written.Clone(),
+      host::Depth::k8);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(rows[i].program);
     const fs::path row_dir = dir / ("row" + std::to_string(i));

@@ -17,8 +17,9 @@ namespace program_rows {
 namespace {
 
 // Small layers keep the table quick; between them the scenes cover a still
-// image, a solid colour with a light of the composition at 16 bits, and an
-// image sequence whose frames change colour.
+// image, a solid colour with a light of the composition at 16 bits, a float
+// render written as EXR (scene-linear, premultiplied), and an image
+// sequence whose frames change colour.
 fs::path WriteScenes(const fs::path& dir) {
   WriteText(dir / "still.json", R"({
     "input": ")" + (fs::path(ORBULET_SOURCE_DIR) / "examples" / "input.png").string() + R"(",
@@ -31,6 +32,10 @@ fs::path WriteScenes(const fs::path& dir) {
     "render": {"depth": 16},
     "lights": [{"type": "point", "position": [20, 10, -100], "intensity": 150,
                 "color": "#FFE0C0"}]})");
+  WriteText(dir / "float.json", R"({
+    "width": 96, "height": 54, "input": {"color": "#C08040"},
+    "params": {"Producer": [48, 27], "Radius X": 3, "Radius Y": 3, "Birth Rate": 3},
+    "render": {"depth": 32}})");
   // Frames 0-3 red, 4-6 blue: frame 5 shows blue only when the frame's own
   // layer is taken.
   for (int frame = 0; frame <= 6; ++frame) {
@@ -60,6 +65,7 @@ TEST_P(ProgramsAgree, EveryProgramRendersWhatRenderRenders) {
 INSTANTIATE_TEST_SUITE_P(
     Scenes, ProgramsAgree,
     ::testing::Values(SceneCase{"still", "still.json", 30}, SceneCase{"lit", "lit.json", 20},
+                      SceneCase{"float", "float.json", 20, ".exr"},
                       SceneCase{"sequence_red", "sequence.json", 2},
                       SceneCase{"sequence_blue", "sequence.json", 5}),
     [](const ::testing::TestParamInfo<SceneCase>& info) { return info.param.name; });

@@ -417,13 +417,14 @@ void PreviewSession::RunRange(int first, int last, std::uint64_t ticket) {
         host::ParseScene(document, scene_file_.parent_path(), host_.definitions());
     const std::string extension = scene.render.depth == host::Depth::kFloat ? ".exr" : ".png";
     const host::FramePattern out = RangePattern(out_dir_, extension);
+    const host::ImageFormat& format = *host::FormatOfPath(out.Format(first));
     host::RenderPlan plan;
     plan.module_path = module_path_;
     plan.scene = &scene;
     plan.settings = scene.render;
     for (int frame = first; frame <= last; ++frame) plan.frames.push_back(frame);
     plan.sinks.push_back(std::make_shared<host::FrameFilesSink>(
-        out, *host::FormatOfPath(out.Format(first)), host::FrameFileOptions{}));
+        out, format, host::SceneFileOptions(format, scene)));
     // The page hears of each frame once its file is in place.
     plan.sinks.push_back(std::make_shared<host::CallbackSink>([&](const host::RenderedFrame& rendered) {
       nlohmann::json event = done;
