@@ -37,6 +37,30 @@ A_long CheckedSide(unsigned side, const char* what) {
 
 }  // namespace
 
+StoredValue StoredValueOf(const Control& control, const host::ParamStore& store, A_long width,
+                          A_long height) {
+  switch (control.kind) {
+    case ControlKind::kPopup: {
+      const auto choice =
+          static_cast<std::size_t>(std::lround(store.ValueAt(control.param, 0.0, width, height).x));
+      return control.choices.at(choice - 1);
+    }
+    case ControlKind::kColor: {
+      const PF_PixelFloat color = store.FloatColorAt(control.param, 0.0);
+      return f0r_param_color_t{color.red, color.green, color.blue};
+    }
+    case ControlKind::kPointX:
+    case ControlKind::kPointY: {
+      const host::ParamValue point = store.ValueAt(control.param, 0.0, width, height);
+      return control.kind == ControlKind::kPointX ? point.x / width : point.y / height;
+    }
+    case ControlKind::kCheckbox:
+      return store.ValueAt(control.param, 0.0, width, height).x;
+    default:  // sliders and angles
+      return FractionOfValue(control, store.ValueAt(control.param, 0.0, width, height).x);
+  }
+}
+
 FilterInstance::FilterInstance(std::shared_ptr<const PluginCatalog> catalog, unsigned width,
                                unsigned height, Report report)
     : catalog_(std::move(catalog)),
@@ -195,7 +219,6 @@ void FilterInstance::GetParam(int index, void* value) {
   if (control == nullptr || value == nullptr) {
     return;
   }
-  const host::ParamStore& store = effect_.session().params();
   const auto hand_out = [&](std::string text) {
     std::lock_guard<std::mutex> lock(mutex_);
     std::string& kept = texts_[static_cast<std::size_t>(index)];
@@ -224,31 +247,18 @@ void FilterInstance::GetParam(int index, void* value) {
       hand_out(std::move(text));
       break;
     }
-    case ControlKind::kPopup: {
-      const auto choice = static_cast<std::size_t>(
-          std::lround(store.ValueAt(control->param, 0.0, width_, height_).x));
-      hand_out(control->choices.at(choice - 1));
+    default: {
+      const StoredValue stored =
+          StoredValueOf(*control, effect_.session().params(), width_, height_);
+      if (const auto* text = std::get_if<std::string>(&stored)) {
+        hand_out(*text);
+      } else if (const auto* color = std::get_if<f0r_param_color_t>(&stored)) {
+        *static_cast<f0r_param_color_t*>(value) = *color;
+      } else {
+        *static_cast<double*>(value) = std::get<double>(stored);
+      }
       break;
     }
-    case ControlKind::kColor: {
-      const PF_PixelFloat color = store.FloatColorAt(control->param, 0.0);
-      *static_cast<f0r_param_color_t*>(value) = {color.red, color.green, color.blue};
-      break;
-    }
-    case ControlKind::kPointX:
-    case ControlKind::kPointY: {
-      const host::ParamValue point = store.ValueAt(control->param, 0.0, width_, height_);
-      *static_cast<double*>(value) =
-          control->kind == ControlKind::kPointX ? point.x / width_ : point.y / height_;
-      break;
-    }
-    case ControlKind::kCheckbox:
-      *static_cast<double*>(value) = store.ValueAt(control->param, 0.0, width_, height_).x;
-      break;
-    default:  // sliders and angles
-      *static_cast<double*>(value) =
-          FractionOfValue(*control, store.ValueAt(control->param, 0.0, width_, height_).x);
-      break;
   }
 }
 

@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "programs/frei0r/calling_host.h"
@@ -33,6 +34,14 @@
 namespace orbulet_frei0r {
 
 using Report = std::function<void(const std::string& message)>;
+
+// The frei0r value of a control that stands for one of the module's
+// parameters (not the time controls), as `store` holds it for a frame of
+// `width` x `height`: what a host reads back with f0r_get_param_value, and
+// what sets the parameter to that value again.
+using StoredValue = std::variant<double, std::string, f0r_param_color_t>;
+StoredValue StoredValueOf(const Control& control, const host::ParamStore& store, A_long width,
+                          A_long height);
 
 class FilterInstance {
  public:

@@ -2,12 +2,12 @@
 // one frame of a scene file the way that program does, so that tables of
 // scenes x programs can hold every program to what `orbulet render` writes.
 //
-// A program not listed here (the frei0r filter in its hosts) joins the
-// tables by adding a ProgramRow whose `picture` drives it in-process and
-// returns its frame as it would be written (AsRenderWritesIt), and, when it
-// reads scene files, a SceneReader (programs_agree_test.cpp).
+// A program joins the tables by adding a ProgramRow whose `picture` drives
+// it and returns its frame as it would be written (AsRenderWritesIt), and,
+// when it reads scene files, a SceneReader (programs_agree_test.cpp).
 #pragma once
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -29,6 +29,12 @@
 #include "host/render/frame_loop.h"
 #include "host/render/memory_sinks.h"
 #include "host/scene/scene.h"
+#include "host/core/pixels/parallel_for.h"
+#include "programs/frei0r/control_values.h"
+#include "programs/frei0r/controls.h"
+#include "programs/frei0r/filter_instance.h"
+#include "programs/frei0r/frei0r_api.h"
+#include "programs/frei0r/rgba_frame.h"
 #include "programs/orbulet/flat_command.h"
 #include "programs/orbulet/preview/event_feed.h"
 #include "programs/orbulet/preview/preview_session.h"
@@ -46,6 +52,9 @@ struct SceneCase {
   // What `orbulet render` writes the scene's frames as: ".png" for 8- and
   // 16-bit scenes, ".exr" for float ones.
   std::string extension = ".png";
+  // Whether a frei0r host can give the scene: an 8-bit render of the layer
+  // alone (no lights of a composition), at the render settings' defaults.
+  bool frei0r = false;
 };
 
 inline void PrintTo(const SceneCase& c, std::ostream* out) {
@@ -72,6 +81,8 @@ struct ProgramRow {
   // compared with render's frame converted to 8 bits as the host converts
   // depths.
   bool eight_bits = false;
+  // A frei0r host: only for the scenes one can give (SceneCase::frei0r).
+  bool frei0r = false;
 };
 
 inline std::string FrameFileName(const char* stem, int frame, const std::string& extension) {
@@ -180,12 +191,97 @@ inline host::OwnedWorld PanelRange(const SceneCase& c, const fs::path& dir) {
   return host::ReadImageFile(dir / "range" / FrameFileName("frame", c.frame, c.extension));
 }
 
+// The built frei0r filter, loaded as hosts load it (dlopen by path, the
+// frei0r functions by name) and driven as a host that knows the scene
+// would drive it: an instance of the layer's size, each control set to the
+// value that stands for the scene's (the frame rate the scene's, times in
+// seconds), the frame's layer as RGBA, the frame's time.
+class Frei0rFilter {
+ public:
+  Frei0rFilter() : handle_(dlopen(ORBULET_FREI0R_FILTER_PATH, RTLD_NOW | RTLD_LOCAL)) {
+    EXPECT_NE(handle_, nullptr) << dlerror();
+    if (handle_ != nullptr) {
+      EXPECT_EQ(Get<decltype(f0r_init)>("f0r_init")(), 1);
+    }
+  }
+  ~Frei0rFilter() {
+    if (handle_ == nullptr) return;
+    Get<decltype(f0r_deinit)>("f0r_deinit")();
+    dlclose(handle_);
+  }
+  Frei0rFilter(const Frei0rFilter&) = delete;
+  Frei0rFilter& operator=(const Frei0rFilter&) = delete;
+  bool loaded() const { return handle_ != nullptr; }
+  template <typename F>
+  F* Get(const char* name) const {
+    return reinterpret_cast<F*>(dlsym(handle_, name));
+  }
+
+ private:
+  void* handle_;
+};
+
+inline host::OwnedWorld Frei0rFilterPicture(const SceneCase& c, const fs::path& dir) {
+  host::EffectInstance effect(ORBULET_MODULE_PATH);
+  const host::Scene scene = host::LoadScene(c.file, effect.definitions());
+  effect.ApplyScene(scene);
+  EXPECT_EQ(scene.render.depth, host::Depth::k8) << "a frei0r host renders 8-bit frames";
+  EXPECT_EQ(scene.composition.NumLayers(), 1) << "a frei0r host has no lights";
+  const Frei0rFilter filter;
+  if (!filter.loaded()) return {};
+  const host::OwnedWorld layer = host::LayerOfFrame(scene, c.frame);
+  const A_long width = layer.width(), height = layer.height();
+  f0r_instance_t instance = filter.Get<decltype(f0r_construct)>("f0r_construct")(
+      static_cast<unsigned>(width), static_cast<unsigned>(height));
+  EXPECT_NE(instance, nullptr);
+  if (instance == nullptr) return {};
+  const auto set = filter.Get<decltype(f0r_set_param_value)>("f0r_set_param_value");
+  const std::vector<orbulet_frei0r::Control> controls =
+      orbulet_frei0r::BuildControls(effect.definitions());
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    const orbulet_frei0r::Control& control = controls[i];
+    const int index = static_cast<int>(i);
+    std::string text;
+    if (control.kind == orbulet_frei0r::ControlKind::kFrameRate) {
+      text = orbulet_frei0r::FrameRateText(scene.render.rate);
+    } else if (control.kind == orbulet_frei0r::ControlKind::kTimeUnit) {
+      text = "s";
+    } else if (control.kind == orbulet_frei0r::ControlKind::kTimeOffset) {
+      continue;
+    } else {
+      orbulet_frei0r::StoredValue value =
+          orbulet_frei0r::StoredValueOf(control, effect.session().params(), width, height);
+      if (auto* number = std::get_if<double>(&value)) {
+        set(instance, number, index);
+        continue;
+      }
+      if (auto* color = std::get_if<f0r_param_color_t>(&value)) {
+        set(instance, color, index);
+        continue;
+      }
+      text = std::get<std::string>(value);
+    }
+    const char* chars = text.c_str();
+    set(instance, &chars, index);  // frei0r strings arrive as char**
+  }
+  const auto rows = host::MakeParallelFor(1);
+  std::vector<std::uint32_t> in(static_cast<std::size_t>(width) * height), out(in.size());
+  orbulet_frei0r::WriteRgba(host::ConvertDepth(layer, host::Depth::k8), in.data(), width, *rows);
+  const double seconds =
+      static_cast<double>(c.frame) * scene.render.rate.step / scene.render.rate.scale;
+  filter.Get<decltype(f0r_update)>("f0r_update")(instance, seconds, in.data(), out.data());
+  filter.Get<decltype(f0r_destruct)>("f0r_destruct")(instance);
+  return AsRenderWritesIt(orbulet_frei0r::WorldFromRgba(out.data(), width, height, width, *rows),
+                          scene, c, dir / "frei0r");
+}
+
 inline const ProgramRow kRenderingPrograms[] = {
     {"render layer: one frame of an effect instance", &EffectInstancePicture},
     {"render layer: frame loop into a buffer", &FrameLoopPicture},
     {"Windows test host (flat scene)", &WindowsTestHostPicture},
     {"panel: picture", &PanelPicture, true},
     {"panel: render to files", &PanelRange},
+    {"frei0r filter: its entry points", &Frei0rFilterPicture, false, true},
 };
 
 // Every row's picture of the case against `orbulet render`'s file, pixel
@@ -200,6 +296,7 @@ inline void ExpectEveryProgramRendersAsRender(const SceneCase& c, const fs::path
       c.extension == ".exr" ? RenderCommandPicture(c, dir / "render", ".tif") : written.Clone(),
       host::Depth::k8);
   for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].frei0r && !c.frei0r) continue;
     SCOPED_TRACE(rows[i].program);
     const fs::path row_dir = dir / ("row" + std::to_string(i));
     fs::create_directories(row_dir);

@@ -36,7 +36,7 @@ TEST(ProgramsAgreeExternal, AVideoInputRendersAsRenderRendersIt) {
     "input": "in.mkv",
     "params": {"Producer": [48, 27], "Radius X": 3, "Radius Y": 3, "Birth Rate": 3},
     "render": {"depth": 8}})");
-  const SceneCase c{"video", dir / "video.json", 4};
+  const SceneCase c{"video", dir / "video.json", 4, ".png", true};
   ExpectEveryProgramRendersAsRender(
       c, dir, std::vector<ProgramRow>(std::begin(kRenderingPrograms), std::end(kRenderingPrograms)));
 }

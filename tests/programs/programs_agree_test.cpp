@@ -64,10 +64,11 @@ TEST_P(ProgramsAgree, EveryProgramRendersWhatRenderRenders) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scenes, ProgramsAgree,
-    ::testing::Values(SceneCase{"still", "still.json", 30}, SceneCase{"lit", "lit.json", 20},
+    ::testing::Values(SceneCase{"still", "still.json", 30, ".png", true},
+                      SceneCase{"lit", "lit.json", 20},
                       SceneCase{"float", "float.json", 20, ".exr"},
-                      SceneCase{"sequence_red", "sequence.json", 2},
-                      SceneCase{"sequence_blue", "sequence.json", 5}),
+                      SceneCase{"sequence_red", "sequence.json", 2, ".png", true},
+                      SceneCase{"sequence_blue", "sequence.json", 5, ".png", true}),
     [](const ::testing::TestParamInfo<SceneCase>& info) { return info.param.name; });
 
 // A program that reads scene files: the refusal it gives for a scene, as the
