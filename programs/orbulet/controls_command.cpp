@@ -1,8 +1,9 @@
 #include "programs/orbulet/controls_command.h"
 
 #include <algorithm>
-#include <optional>
+#include <vector>
 
+#include "host/core/session/param_view.h"
 #include "host/render/effect_instance.h"
 #include "host/scene/scene.h"
 
@@ -12,16 +13,14 @@ namespace {
 // The group holding the first control that the module updated: a host's
 // panel learns which controls the light choice greys out only from the
 // module's own PF_UpdateParamUI calls and the groups it registered.
-std::optional<PF_ParamIndex> ManagedGroup(const host::ParamDefinitions& definitions,
-                                          const host::ParamStore& params) {
-  std::optional<PF_ParamIndex> group;
-  for (PF_ParamIndex index = 0; index < definitions.size(); ++index) {
-    const PF_ParamType type = definitions.at(index).param_type;
-    if (type == PF_Param_GROUP_START) group = index;
-    if (type == PF_Param_GROUP_END) group.reset();
-    if (params.ui_state(index).updated_by_module) return group;
+const host::ParamFacts* ManagedGroup(const std::vector<host::ParamFacts>& facts,
+                                     const host::ParamStore& params) {
+  for (const host::ParamFacts& param : facts) {
+    if (params.ui_state(param.index).updated_by_module) {
+      return param.group == 0 ? nullptr : &facts.at(static_cast<std::size_t>(param.group));
+    }
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 }  // namespace
@@ -50,17 +49,17 @@ ControlsReport QueryControls(const std::string& module_path, const std::string& 
 
   ControlsReport report;
   report.uses_composition_lights = (flags.out_data.out_flags2 & PF_OutFlag2_I_USE_3D_LIGHTS) != 0;
-  const host::ParamDefinitions& definitions = host.definitions();
-  const std::optional<PF_ParamIndex> group = ManagedGroup(definitions, session.params());
-  if (!group) {
+  const std::vector<host::ParamFacts> facts = host::DescribeParams(host.definitions());
+  const host::ParamFacts* group = ManagedGroup(facts, session.params());
+  if (group == nullptr) {
     throw host::RenderError("the module changed no control inside a group of controls");
   }
-  report.group_name = definitions.at(*group).name;
-  for (PF_ParamIndex index = *group + 1;
-       index < definitions.size() && definitions.at(index).param_type != PF_Param_GROUP_END;
-       ++index) {
-    const bool greyed = (session.params().ui_state(index).ui_flags & PF_PUI_DISABLED) != 0;
-    report.light_controls.push_back({index, definitions.at(index).name, !greyed});
+  report.group_name = group->name;
+  // The group's own controls; its end lies outside it.
+  for (const host::ParamFacts& param : facts) {
+    if (param.group != group->index) continue;
+    const bool greyed = (session.params().ui_state(param.index).ui_flags & PF_PUI_DISABLED) != 0;
+    report.light_controls.push_back({param.index, param.name, !greyed});
   }
   return report;
 }

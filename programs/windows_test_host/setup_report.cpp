@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "host/core/session/param_view.h"
+
 namespace test_host {
 namespace {
 
@@ -17,36 +19,51 @@ std::string ColorText(const PF_Pixel& c) {
          "," + std::to_string(c.blue);
 }
 
-// The fields of a definition's kind; raw 16.16 values, so that any change
+// The fields of a parameter's kind; raw 16.16 values, so that any change
 // in the least bit shows.
-std::string KindFields(const PF_ParamDef& def) {
+std::string KindFields(const host::ParamFacts& facts) {
   std::ostringstream out;
-  const PF_ParamDefUnion& u = def.u;
-  switch (def.param_type) {
-    case PF_Param_FIX_SLIDER:
-      out << "fixed value=" << u.fd.value << " valid=" << u.fd.valid_min << ".." << u.fd.valid_max
-          << " slider=" << u.fd.slider_min << ".." << u.fd.slider_max << " default=" << u.fd.dephault
-          << " precision=" << u.fd.precision << " display=" << u.fd.display_flags;
+  switch (facts.kind) {
+    case host::ParamKind::kSlider: {
+      const host::SliderFacts& slider = facts.slider;
+      out << "fixed value=" << slider.value.raw << " valid=" << slider.valid_min.raw << ".."
+          << slider.valid_max.raw << " slider=" << slider.slider_min.raw << ".."
+          << slider.slider_max.raw << " default=" << slider.dephault.raw
+          << " precision=" << slider.precision << " display=" << slider.display_flags;
       break;
-    case PF_Param_ANGLE:
-      out << "angle value=" << u.ad.value << " default=" << u.ad.dephault;
+    }
+    case host::ParamKind::kAngle:
+      out << "angle value=" << facts.angle_value.raw << " default=" << facts.angle_default.raw;
       break;
-    case PF_Param_CHECKBOX:
-      out << "checkbox value=" << u.bd.value << " default=" << u.bd.dephault;
+    case host::ParamKind::kCheckbox:
+      out << "checkbox value=" << facts.checkbox_value
+          << " default=" << (facts.checkbox_default ? 1 : 0);
       break;
-    case PF_Param_COLOR:
-      out << "colour value=" << ColorText(u.cd.value) << " default=" << ColorText(u.cd.dephault);
+    case host::ParamKind::kColor:
+      out << "colour value=" << ColorText(facts.color_value)
+          << " default=" << ColorText(facts.color_default);
       break;
-    case PF_Param_POINT:
-      out << "point value=" << u.td.x_value << "," << u.td.y_value << " default=" << u.td.x_dephault
-          << "," << u.td.y_dephault << " restrict=" << int{u.td.restrict_bounds};
+    case host::ParamKind::kPoint: {
+      const host::PointFacts& point = facts.point;
+      out << "point value=" << point.x_value.raw << "," << point.y_value.raw
+          << " default=" << point.x_percent.raw << "," << point.y_percent.raw
+          << " restrict=" << (point.restrict_bounds ? 1 : 0);
       break;
-    case PF_Param_POPUP:
-      out << "popup value=" << u.pd.value << " choices=" << u.pd.num_choices
-          << " default=" << u.pd.dephault << " names=" << (u.pd.namesptr ? u.pd.namesptr : "(none)");
+    }
+    case host::ParamKind::kPopup: {
+      const host::PopupFacts& popup = facts.popup;
+      // The entries joined as registered; none when the module gave no names.
+      std::string names;
+      for (std::size_t i = 0; i < popup.entries.size(); ++i) {
+        names += (i == 0 ? "" : "|") + popup.entries[i];
+      }
+      out << "popup value=" << popup.value << " choices=" << popup.num_choices
+          << " default=" << popup.dephault
+          << " names=" << (popup.entries.empty() ? "(none)" : names);
       break;
+    }
     default:
-      out << "kind " << def.param_type;
+      out << "kind " << facts.type_code;
       break;
   }
   return out.str();
@@ -64,10 +81,10 @@ std::string ParamsSetupReport(const host::CommandResult& setup,
                               const host::ParamDefinitions& definitions) {
   std::ostringstream out;
   out << "error " << setup.error << "\nnum_params " << setup.out_data.num_params << "\n";
-  for (PF_ParamIndex index = 0; index < definitions.size(); ++index) {
-    const PF_ParamDef& def = definitions.at(index);
-    out << index << " id=" << def.id << " name=\"" << def.name << "\" flags=" << Hex(def.flags)
-        << " ui_flags=" << Hex(def.ui_flags) << " " << KindFields(def) << "\n";
+  for (const host::ParamFacts& facts : host::DescribeParams(definitions)) {
+    out << facts.index << " id=" << facts.disk_id << " name=\"" << facts.name
+        << "\" flags=" << Hex(facts.param_flags) << " ui_flags=" << Hex(facts.ui_flags) << " "
+        << KindFields(facts) << "\n";
   }
   return out.str();
 }

@@ -44,24 +44,30 @@ ParamFacts FactsOf(const PF_ParamDef& def, PF_ParamIndex index) {
       const PF_FixedSliderDef& fd = def.u.fd;
       facts.slider = {Number(fd.valid_min),  Number(fd.valid_max), Number(fd.slider_min),
                       Number(fd.slider_max), Number(fd.dephault),  fd.precision,
-                      (fd.display_flags & PF_ValueDisplayFlag_PERCENT) != 0};
+                      (fd.display_flags & PF_ValueDisplayFlag_PERCENT) != 0,
+                      Number(fd.value),      fd.display_flags};
       break;
     }
     case ParamKind::kAngle:
       facts.angle_default = Number(def.u.ad.dephault);
+      facts.angle_value = Number(def.u.ad.value);
       break;
     case ParamKind::kCheckbox:
       facts.checkbox_default = def.u.bd.dephault != 0;
+      facts.checkbox_value = def.u.bd.value;
       break;
     case ParamKind::kColor:
       facts.color_default = def.u.cd.dephault;
+      facts.color_value = def.u.cd.value;
       break;
     case ParamKind::kPoint:
       facts.point = {Number(def.u.td.x_dephault), Number(def.u.td.y_dephault),
-                     def.u.td.restrict_bounds != 0};
+                     def.u.td.restrict_bounds != 0, Number(def.u.td.x_value),
+                     Number(def.u.td.y_value)};
       break;
     case ParamKind::kPopup:
-      facts.popup = {PopupChoices(def), def.u.pd.num_choices, def.u.pd.dephault};
+      facts.popup = {PopupChoices(def), def.u.pd.num_choices, def.u.pd.dephault,
+                     def.u.pd.value};
       break;
     default:
       break;

@@ -54,11 +54,14 @@ struct SliderFacts {
   FixedNumber dephault;
   int precision = 0;     // decimals the slider shows
   bool percent = false;  // shown as value x 100 with " %"
+  FixedNumber value;          // as registered (see ParamFacts' registered values)
+  A_long display_flags = 0;   // PF_ValueDisplayFlag_*, as registered
 };
 
 struct PointFacts {
   FixedNumber x_percent, y_percent;  // the default, percent of the layer
   bool restrict_bounds = false;
+  FixedNumber x_value, y_value;      // as registered
   // The default in layer pixels for a layer of this size.
   double DefaultX(double layer_width) const { return x_percent.value * layer_width / 100.0; }
   double DefaultY(double layer_height) const { return y_percent.value * layer_height / 100.0; }
@@ -72,6 +75,7 @@ struct PopupFacts {
   std::vector<std::string> entries;  // as registered, separators included
   A_long num_choices = 0;            // as registered
   A_long dephault = 0;               // from 1
+  A_long value = 0;                  // as registered
   bool IsSeparator(std::size_t i) const { return entries.at(i) == kPopupSeparator; }
   // The default's entry text, or empty when the default names no entry.
   std::string DefaultEntry() const;
@@ -100,6 +104,13 @@ struct ParamFacts {
   PF_Pixel color_default{};   // 8-bit, as registered
   PointFacts point;
   PopupFacts popup;
+  // Registered values: what the module left in each kind's value field at
+  // parameter set-up besides the default. Hosts start a parameter at its
+  // default, so front ends ignore them; reports that compare two builds of
+  // the module field by field show them.
+  FixedNumber angle_value;
+  A_long checkbox_value = 0;
+  PF_Pixel color_value{};
 
   // Whether the parameter holds a value of its own: anything but the layer
   // and a group's ends (a kind this host does not drive still has one, and

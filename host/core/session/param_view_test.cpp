@@ -20,34 +20,56 @@ PF_ParamDef Def(const char* name, PF_ParamType type, A_long flags = 0, A_long ui
 }
 
 // One parameter of every kind, in a group inside a group, as a module
-// registers them.
+// registers them; each value field holds something other than the default.
 ParamDefinitions Definitions() {
   ParamDefinitions defs;
   PF_ParamDef slider = Def("Influence", PF_Param_FIX_SLIDER, PF_ParamFlag_SUPERVISE);
-  slider.u.fd = {0, 0, ToFixed(1), ToFixed(0.25), ToFixed(0.75), 0x2666, 1,
+  slider.u.fd = {ToFixed(0.5), 0, ToFixed(1), ToFixed(0.25), ToFixed(0.75), 0x2666, 1,
                  PF_ValueDisplayFlag_PERCENT};
   defs.Append(slider);                                                     // 1
   defs.Append(Def("Outer", PF_Param_GROUP_START, PF_ParamFlag_COLLAPSE_TWIRLY));  // 2
   PF_ParamDef angle = Def("Turn", PF_Param_ANGLE, PF_ParamFlag_CANNOT_TIME_VARY);
-  angle.u.ad = {0, ToFixed(-45)};
+  angle.u.ad = {ToFixed(10), ToFixed(-45)};
   defs.Append(angle);                                                      // 3
   defs.Append(Def("Inner", PF_Param_GROUP_START));                         // 4
   PF_ParamDef color = Def("Tint", PF_Param_COLOR, 0, PF_PUI_DISABLED);
   color.u.cd.dephault = {200, 10, 20, 30};
+  color.u.cd.value = {1, 2, 3, 4};
   defs.Append(color);                                                      // 5
   defs.Append(Def("", PF_Param_GROUP_END));                                // 6
   PF_ParamDef point = Def("Center", PF_Param_POINT);
-  point.u.td = {0, 0, ToFixed(25), ToFixed(50), true};
+  point.u.td = {ToFixed(7), ToFixed(-3), ToFixed(25), ToFixed(50), true};
   defs.Append(point);                                                      // 7
   defs.Append(Def("", PF_Param_GROUP_END));                                // 8
   PF_ParamDef popup = Def("Mode", PF_Param_POPUP);
-  popup.u.pd = {0, 4, 4, "One|(-|Three|Four"};
+  popup.u.pd = {3, 4, 4, "One|(-|Three|Four"};
   defs.Append(popup);                                                      // 9
   PF_ParamDef checkbox = Def("Mirror", PF_Param_CHECKBOX);
   checkbox.u.bd = {0, 1};
   defs.Append(checkbox);                                                   // 10
   defs.Append(Def("Path", 99));                                            // 11
   return defs;
+}
+
+// What a module left in the value fields is kept beside the defaults, for
+// reports that compare two builds of the module field by field.
+TEST(ParamView, RegisteredValuesAreKeptApartFromTheDefaults) {
+  const std::vector<ParamFacts> params = DescribeParams(Definitions());
+  EXPECT_EQ(params[1].slider.value.raw, ToFixed(0.5));
+  EXPECT_EQ(params[1].slider.dephault.raw, 0x2666);
+  EXPECT_EQ(params[1].slider.display_flags, PF_ValueDisplayFlag_PERCENT);
+  EXPECT_EQ(params[3].angle_value.raw, ToFixed(10));
+  EXPECT_EQ(params[3].angle_default.raw, ToFixed(-45));
+  EXPECT_EQ(params[5].color_value.alpha, 1);
+  EXPECT_EQ(params[5].color_value.blue, 4);
+  EXPECT_EQ(params[5].color_default.alpha, 200);
+  EXPECT_EQ(params[7].point.x_value.raw, ToFixed(7));
+  EXPECT_EQ(params[7].point.y_value.raw, ToFixed(-3));
+  EXPECT_EQ(params[7].point.x_percent.raw, ToFixed(25));
+  EXPECT_EQ(params[9].popup.value, 3);
+  EXPECT_EQ(params[9].popup.dephault, 4);
+  EXPECT_EQ(params[10].checkbox_value, 0);
+  EXPECT_TRUE(params[10].checkbox_default);
 }
 
 TEST(ParamView, KindsGroupsAndFlagsFollowTheRegistration) {
