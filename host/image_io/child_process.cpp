@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 
 
@@ -41,7 +44,7 @@ void Unregister(pid_t pid) {
 void StopChildProcesses() {
   for (std::atomic<pid_t>& slot : g_children) {
     const pid_t pid = slot.load();
-    if (pid > 0) ::kill(-pid, SIGTERM);
+    if (pid > 0) ::kill(-pid, SIGKILL);
   }
 }
 
@@ -79,12 +82,26 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments) {
   // Writes take what the pipe has room for and wait in poll, never in write.
   ::fcntl(input_, F_SETFL, ::fcntl(input_, F_GETFL) | O_NONBLOCK);
   Register(pid_);
+  // Without it a cancel could not wake a write; the child still ends when
+  // its input closes or on a stall.
+  wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
-ChildProcess::~ChildProcess() { Wait(); }
+ChildProcess::~ChildProcess() {
+  Wait();
+  if (wake_ >= 0) ::close(wake_);
+}
+
+void ChildProcess::Cancel() {
+  cancelled_.store(true);
+  if (wake_ >= 0) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wake_, &one, sizeof one);
+  }
+}
 
 bool ChildProcess::Write(const void* data, std::size_t size) {
-  if (input_ < 0 || stalled_) return false;
+  if (input_ < 0 || stalled_ || cancelled_.load()) return false;
   const auto* bytes = static_cast<const unsigned char*>(data);
   while (size > 0) {
     const ssize_t written = ::write(input_, bytes, size);
@@ -96,19 +113,41 @@ bool ChildProcess::Write(const void* data, std::size_t size) {
     if (written < 0 && errno == EINTR) continue;
     if (written < 0 && errno != EAGAIN) return false;  // EPIPE: the child stopped reading
     // The pipe is full: wait for room for at most the stall time, so that a
-    // child that stops reading ends the write instead of blocking it.
-    pollfd ready{input_, POLLOUT, 0};
+    // child that stops reading ends the write instead of blocking it, and
+    // for a cancel, which ends it at once.
+    pollfd ready[2] = {{input_, POLLOUT, 0}, {wake_, POLLIN, 0}};
     int polled = 0;
     do {
-      polled = ::poll(&ready, 1, kStallSeconds * 1000);
-    } while (polled < 0 && errno == EINTR);
+      polled = ::poll(ready, wake_ >= 0 ? 2 : 1, kStallSeconds * 1000);
+    } while (polled < 0 && errno == EINTR && !cancelled_.load());
+    if (cancelled_.load()) return false;
     if (polled == 0) {
       stalled_ = true;
       return false;
     }
-    if (polled < 0 || (ready.revents & POLLERR) != 0) return false;
+    if (polled < 0 || (ready[0].revents & POLLERR) != 0) return false;
   }
   return true;
+}
+
+void ChildProcess::Stop() {
+  // The whole group: whatever the child started goes with it. The group
+  // cannot be reused before the child is reaped below.
+  ::kill(-pid_, SIGTERM);
+  constexpr int kStepMs = 10;
+  for (int waited = 0; waited < kStopGraceMs; waited += kStepMs) {
+    siginfo_t info{};
+    // WNOWAIT: the child stays a zombie, holding its pid and group.
+    if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid == pid_) {
+      break;
+    }
+    const timespec step{0, kStepMs * 1'000'000L};
+    ::nanosleep(&step, nullptr);
+  }
+  // A child that ignored SIGTERM, or one stopped, and anything left in its
+  // group.
+  ::kill(-pid_, SIGKILL);
 }
 
 int ChildProcess::Wait() {
@@ -118,8 +157,9 @@ int ChildProcess::Wait() {
   }
   if (pid_ > 0) {
     int status = 0;
-    // A child that stalled may not end by itself when its input closes.
-    if (stalled_) ::kill(-pid_, SIGTERM);
+    // A child that stalled, or whose work was cancelled, is not waited for
+    // to end by itself: it may never read again.
+    if (stalled_ || cancelled_.load()) Stop();
     while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
     Unregister(pid_);

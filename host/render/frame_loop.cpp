@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <new>
@@ -138,8 +139,21 @@ class Pipeline {
     workers.reserve(static_cast<std::size_t>(plan_.jobs));
     for (int slot = 0; slot < plan_.jobs; ++slot) {
       try {
-        workers.emplace_back([this, slot] { Work(slot); });
+        {
+          std::lock_guard lock(running_mutex_);
+          ++running_;
+        }
+        workers.emplace_back([this, slot] {
+          Work(slot);
+          std::lock_guard lock(running_mutex_);
+          --running_;
+          workers_ended_.notify_all();
+        });
       } catch (const std::exception& error) {
+        {
+          std::lock_guard lock(running_mutex_);
+          --running_;
+        }
         FailShort("could not start the thread of job " + std::to_string(slot + 1) + " of " +
                   std::to_string(plan_.jobs) + " (" + error.what() +
                   "): the process may run no more threads (ulimit -u, a container's process "
@@ -147,7 +161,24 @@ class Pipeline {
         break;
       }
     }
+    WatchForStop();
     for (std::thread& worker : workers) worker.join();
+  }
+
+  // A stop request reaches the frames in flight through the module's
+  // progress calls, but a worker may wait in a sink instead (an ffmpeg that
+  // takes no more frames): until the workers end, a request also abandons
+  // the sinks at once.
+  void WatchForStop() {
+    constexpr std::chrono::milliseconds kLook{50};
+    std::unique_lock lock(running_mutex_);
+    while (!workers_ended_.wait_for(lock, kLook, [this] { return running_ == 0; })) {
+      if (!StopRequested()) continue;
+      lock.unlock();
+      AbandonSinks();
+      lock.lock();
+      workers_ended_.wait(lock, [this] { return running_ == 0; });
+    }
   }
 
   static std::string MemoryAdvice() {
@@ -274,6 +305,9 @@ class Pipeline {
   bool sinks_finished_ = false;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> stop_{false};
+  std::mutex running_mutex_;
+  std::condition_variable workers_ended_;
+  int running_ = 0;  // workers not yet ended; guarded by running_mutex_
   std::mutex outcome_mutex_;
   std::vector<bool> done_;  // by index of plan_.frames; guarded by outcome_mutex_
   RenderOutcome outcome_;

@@ -62,9 +62,10 @@ struct RenderPlan {
   // Every thread, for preparing the layer before the workers start (null:
   // each session prepares it on first use).
   std::shared_ptr<const ParallelFor> preparation;
-  // Asked between frames and from the module's progress calls: true ends
-  // the render, the frames in flight through the module's cancel path
-  // (a program's Ctrl-C, say). Null: never.
+  // Asked between frames, from the module's progress calls and every 50 ms
+  // while frames run, from any thread: true ends the render, the frames in
+  // flight through the module's cancel path (a program's Ctrl-C, say), a
+  // sink's wait (an encoder's) by abandoning the sinks. Null: never.
   std::function<bool()> stop_requested;
 };
 

@@ -105,6 +105,9 @@ void VideoEncoder::Add(std::size_t index, std::vector<std::uint8_t> rgba) {
 }
 
 void VideoEncoder::Abandon() {
+  // First, without the lock: a frame being written holds it while ffmpeg
+  // takes no more input, and the cancel is what ends that write.
+  ffmpeg_->Cancel();
   std::lock_guard lock(mutex_);
   abandoned_ = true;
   moved_.notify_all();

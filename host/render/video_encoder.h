@@ -43,7 +43,11 @@ class VideoEncoder {
   // The frame at `index` in the frame list: width x height RGBA bytes.
   // Thread-safe; blocks while the window is full of later frames.
   void Add(std::size_t index, std::vector<std::uint8_t> rgba);
-  // Stops waiting frames from blocking (for an interrupted or failed render).
+  // Gives the video up (an interrupted or failed render), from any thread:
+  // waiting frames no longer block, a frame being written to an ffmpeg that
+  // takes no more input returns at once, and ffmpeg is stopped rather than
+  // left to finish (see ChildProcess::Cancel). The unfinished file is
+  // removed when the encoder ends.
   void Abandon();
   // After every frame was added: ends the input, waits for ffmpeg and puts
   // the file in place. Throws ChildProcessError when ffmpeg failed.
