@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/files/temporary_files.h"
+#include "host/files/temporary_names.h"
 #include "host/files/write_all.h"
 
 namespace host {
@@ -23,10 +24,8 @@ namespace fs = std::filesystem;
 
 fs::path TemporaryName(const fs::path& path) {
   static std::atomic<unsigned long> counter{0};
-  // Short and fixed in length, so that it fits wherever the final name does.
-  const std::string name =
-      ".orbulet-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
-  return path.parent_path() / name;
+  // Of a bounded length, so that it fits wherever the final name does.
+  return path.parent_path() / TemporaryFileName(::getpid(), ++counter);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Writes a file so that its final name only ever shows a complete file: the
 // bytes go to a temporary file in the same folder (hidden, named after this
-// process and a counter, so that two processes writing into one folder never
-// share one), which is renamed over the final name once every byte is
+// machine, this process and a counter, so that two processes writing into
+// one folder never share one: temporary_names.h), which is renamed over the final name once every byte is
 // written and the file closed. A failure removes the temporary file and
 // leaves whatever was under the final name untouched; two processes writing
 // the same name leave one of their files, complete.

@@ -10,14 +10,12 @@
 #include <system_error>
 #include <vector>
 
+#include "host/files/temporary_names.h"
+
 namespace host {
-namespace {
 
 namespace fs = std::filesystem;
 
-// The system's temporary folder as the process was told it: TMPDIR when
-// set, else /tmp; a TMPDIR that is empty or names no folder is refused with
-// what to do rather than with a bare filesystem error.
 fs::path SystemTemporaryFolder() {
   const char* tmpdir = std::getenv("TMPDIR");
   if (tmpdir == nullptr) return "/tmp";
@@ -35,12 +33,12 @@ fs::path SystemTemporaryFolder() {
   return tmpdir;
 }
 
+namespace {
+
 class Folder {
  public:
   Folder() {
-    std::string name =
-        (SystemTemporaryFolder() / ("orbulet-" + std::to_string(::getpid()) + "-XXXXXX"))
-            .string();
+    std::string name = (SystemTemporaryFolder() / PrivateFolderTemplate(::getpid())).string();
     std::vector<char> buffer(name.begin(), name.end());
     buffer.push_back('\0');
     if (::mkdtemp(buffer.data()) == nullptr) {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "host/core/session/pixel_convert.h"
+#include "host/files/leftover_temporaries.h"
 #include "host/files/output_collisions.h"
 #include "host/render/effect_instance.h"
 #include "host/core/session/render_error.h"
@@ -49,7 +50,13 @@ class Pipeline {
   RenderOutcome Run() {
     const Clock::time_point start = Clock::now();
     try {
-      CheckOutputsApart();
+      const std::vector<PlannedFile> outputs = PlannedOutputs();
+      CheckOutputsApart(outputs);
+      // A run killed in the folders this one writes to left its temporary
+      // files there (and its private folder of pictures).
+      std::vector<std::filesystem::path> folders;
+      for (const PlannedFile& output : outputs) folders.push_back(output.path.parent_path());
+      RemoveLeftoverTemporaries(folders);
       Prepare();
       StartAndJoinWorkers();
       FinishSinks();
@@ -74,9 +81,17 @@ class Pipeline {
   // opens its own.
   bool SharedInstance() const { return !plan_.scene->layer_of_frame; }
 
+  std::vector<PlannedFile> PlannedOutputs() const {
+    std::vector<PlannedFile> outputs;
+    for (const std::shared_ptr<FrameSink>& sink : plan_.sinks) {
+      for (PlannedFile& file : sink->Files(plan_.frames)) outputs.push_back(std::move(file));
+    }
+    return outputs;
+  }
+
   // Before anything is written: every file the sinks will write needs a
   // target of its own, none of them one the scene's input reads.
-  void CheckOutputsApart() const {
+  void CheckOutputsApart(const std::vector<PlannedFile>& outputs) const {
     const Scene& scene = *plan_.scene;
     std::vector<PlannedFile> inputs;
     if (!scene.input_image.empty()) inputs.push_back({scene.input_image, "the input"});
@@ -85,10 +100,6 @@ class Pipeline {
         inputs.push_back({scene.input_sequence->FileOf(frame),
                           "the input of frame " + std::to_string(frame)});
       }
-    }
-    std::vector<PlannedFile> outputs;
-    for (const std::shared_ptr<FrameSink>& sink : plan_.sinks) {
-      for (PlannedFile& file : sink->Files(plan_.frames)) outputs.push_back(std::move(file));
     }
     const std::vector<OutputCollision> collisions = FindOutputCollisions(inputs, outputs);
     if (collisions.empty()) return;

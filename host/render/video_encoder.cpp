@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "host/core/session/pixel_convert.h"
+#include "host/files/temporary_names.h"
 #include "host/render/frame_background.h"
 
 namespace host {
@@ -20,11 +21,11 @@ std::string RateText(const FrameRate& rate) {
   return std::to_string(rate.scale) + "/" + std::to_string(rate.step);
 }
 
-fs::path TemporaryVideoName(const fs::path& file) {
-  static std::atomic<unsigned> counter{0};
+fs::path VideoTemporaryPath(const fs::path& file) {
+  static std::atomic<unsigned long> counter{0};
   // ffmpeg picks the container by the extension, so it is kept.
-  return file.parent_path() / (".orbulet-" + std::to_string(::getpid()) + "-video" +
-                               std::to_string(++counter) + file.extension().string());
+  return file.parent_path() /
+         TemporaryVideoName(::getpid(), ++counter, file.extension().string());
 }
 
 // ffmpeg's command for frames of the size into `output` (muxer, then name).
@@ -52,7 +53,7 @@ VideoEncoder::VideoEncoder(const fs::path& file, A_long width, A_long height,
                            FrameRate rate, std::size_t frame_count, std::size_t window,
                            const VideoCodec& codec, const std::string& program)
     : file_(file),
-      temporary_(TemporaryVideoName(file)),
+      temporary_(VideoTemporaryPath(file)),
       frame_count_(frame_count),
       window_(window),
       temporary_slot_(temporary_.c_str()) {
