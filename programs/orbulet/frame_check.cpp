@@ -6,6 +6,7 @@
 #include <map>
 #include <system_error>
 
+#include "host/files/output_collisions.h"
 #include "host/image_io/image_format.h"
 
 namespace cli {
@@ -51,30 +52,38 @@ std::vector<FrameCheck> CheckFrames(const host::Scene& scene, const fs::path& sc
     }
   }
   if (!out) return checks;
-  // Inputs the outputs must not land on: the scene file, and every frame's
-  // input file (an output replacing one would destroy the input of a rerun,
-  // or of a later frame reading the same picture).
-  std::map<fs::path, int> inputs;
-  const auto key = [](const fs::path& path) {
-    std::error_code error;
-    const fs::path absolute = fs::absolute(path, error);
-    return (error ? path : absolute).lexically_normal();
-  };
-  inputs.emplace(key(scene_file), -1);
+  // Inputs the outputs must not land on: the scene file, the input
+  // picture, and every frame's input file (an output replacing one would
+  // destroy the input of a rerun, or of a later frame reading the same
+  // picture). Compared by the files the names reach, as the render compares
+  // them, so that check refuses what render refuses.
+  std::vector<host::PlannedFile> inputs{{scene_file, "the scene file"}};
+  if (!scene.input_image.empty()) inputs.push_back({scene.input_image, "the input picture"});
   if (scene.input_sequence) {
-    for (const int frame : frames) inputs.emplace(key(scene.input_sequence->FileOf(frame)), frame);
+    for (const int frame : frames) {
+      inputs.push_back({scene.input_sequence->FileOf(frame),
+                        "the input picture of frame " + std::to_string(frame)});
+    }
+  }
+  std::vector<host::PlannedFile> outputs;
+  outputs.reserve(checks.size());
+  for (const FrameCheck& check : checks) {
+    outputs.push_back({check.file, "frame " + std::to_string(check.frame)});
+  }
+  // Outputs in list order, so each collision names its frame.
+  std::map<std::string, std::size_t> check_of;
+  for (std::size_t i = 0; i < checks.size(); ++i) check_of[outputs[i].what] = i;
+  for (const host::OutputCollision& collision : host::FindOutputCollisions(inputs, outputs)) {
+    FrameCheck& check = checks[check_of.at(collision.output.what)];
+    check.problems.push_back(collision.other_is_input
+                                 ? check.file + " is " + collision.other.what +
+                                       "; the render would replace it"
+                                 : host::Describe(collision));
   }
   std::map<fs::path, std::string> folder_problems;
   const host::Depth depth = scene.render.depth;
   for (FrameCheck& check : checks) {
     const fs::path file = check.file;
-    if (const auto input = inputs.find(key(file)); input != inputs.end()) {
-      check.problems.push_back(file.string() + " is " +
-                               (input->second < 0 ? std::string("the scene file")
-                                                  : "the input picture of frame " +
-                                                        std::to_string(input->second)) +
-                               "; the render would replace it");
-    }
     const host::ImageFormat* format = host::FormatOfPath(file);
     if (format == nullptr || !format->HoldsFrames(depth)) {
       check.problems.push_back(file.string() + ": a render of render.depth " +

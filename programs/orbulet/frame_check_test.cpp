@@ -96,6 +96,47 @@ TEST(CheckFrames, NamesEachFrameWhoseInputOrOutputWouldFail) {
   }
 }
 
+// Outputs are compared with the inputs by the files the names reach, as the
+// render compares them: a folder reached through a link, a still input
+// picture and another name of an input file (a hard link) are refused too,
+// each naming the frame's output as the pattern spells it.
+TEST(CheckFrames, OutputsAreComparedWithInputsByTheFilesTheyReach) {
+  const fs::path dir = host::testing::ScratchDir();
+  for (const int frame : {0, 1}) WritePicture(dir / ("in." + std::to_string(frame) + ".png"), 16);
+  WritePicture(dir / "still_3.png", 16);
+  std::ofstream(dir / "sequence.json") << R"({"input": "in.#.png"})";
+  std::ofstream(dir / "still.json") << R"({"input": "still_3.png"})";
+  fs::create_directory_symlink(dir, dir / "linked");
+  fs::create_directories(dir / "links");
+  fs::create_hard_link(dir / "in.1.png", dir / "links" / "hard_1.png");
+  const struct {
+    const char* scene;
+    const char* frames;
+    fs::path out;
+    std::map<int, std::string> expected;
+  } cases[] = {
+      {"sequence.json", "0 1", dir / "linked" / "in.#.png",
+       {{0, (dir / "linked" / "in.0.png").string() + " is the input picture of frame 0"},
+        {1, (dir / "linked" / "in.1.png").string() + " is the input picture of frame 1"}}},
+      {"sequence.json", "1", dir / "links" / "hard_#.png",
+       {{1, (dir / "links" / "hard_1.png").string() + " is the input picture of frame 1"}}},
+      {"still.json", "3", dir / "linked" / "still_#.png",
+       {{3, (dir / "linked" / "still_3.png").string() + " is the input picture; the render would "
+                                                       "replace it"}}},
+      {"still.json", "3", dir / "out" / "still_#.png", {{3, ""}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.out.string());
+    const std::map<int, std::string> problems = Problems(dir / c.scene, c.frames, c.out.string());
+    ASSERT_EQ(problems.size(), c.expected.size());
+    for (const auto& [frame, start] : c.expected) {
+      const std::string& problem = problems.at(frame);
+      EXPECT_EQ(problem.substr(0, start.size()), start) << "frame " << frame << ": " << problem;
+      EXPECT_EQ(problem.empty(), start.empty()) << "frame " << frame << ": " << problem;
+    }
+  }
+}
+
 TEST(CheckFrames, AVideoInputFailsFromTheFrameWhereItEnds) {
   if (std::system("ffmpeg -version >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "ffmpeg is not installed (scripts/setup installs it)";
