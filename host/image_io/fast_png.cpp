@@ -1,12 +1,13 @@
 #include "host/image_io/fast_png.h"
 
+#include "host/image_io/deflate_state.h"
+
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 
 #include <algorithm>
 #include <array>
 #include <limits>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -70,15 +71,17 @@ void PutScanline(const PngRowFill<Value>& fill, A_long y, std::vector<Value>& ro
   }
 }
 
-// One zlib stream, its output cut into IDAT chunks as it fills them.
+// One zlib stream, its output cut into IDAT chunks as it fills them. `slot`
+// places the compressor's state (deflate_state.h).
 class IdatStream {
  public:
-  explicit IdatStream(std::vector<unsigned char>& file)
+  IdatStream(std::vector<unsigned char>& file, std::uint32_t slot)
       : file_(file),
-        stream_(std::make_unique<isal_zstream>()),
+        state_(slot),
+        stream_(state_.get()),
         level_buffer_(ISAL_DEF_LVL1_DEFAULT),
         chunk_(kChunkBytes) {
-    isal_deflate_init(stream_.get());
+    isal_deflate_init(stream_);
     stream_->level = 1;
     stream_->level_buf = level_buffer_.data();
     stream_->level_buf_size = static_cast<std::uint32_t>(level_buffer_.size());
@@ -92,7 +95,7 @@ class IdatStream {
     stream_->avail_in = static_cast<std::uint32_t>(size);
     stream_->end_of_stream = last ? 1 : 0;
     do {
-      if (isal_deflate(stream_.get()) != COMP_OK) {
+      if (isal_deflate(stream_) != COMP_OK) {
         throw std::runtime_error("the deflate compressor failed");
       }
       if (stream_->avail_out == 0) Flush();
@@ -109,7 +112,8 @@ class IdatStream {
   }
 
   std::vector<unsigned char>& file_;
-  std::unique_ptr<isal_zstream> stream_;  // tens of kilobytes of state
+  DeflateState state_;  // tens of kilobytes
+  isal_zstream* stream_;
   std::vector<std::uint8_t> level_buffer_;
   std::vector<unsigned char> chunk_;
 };
@@ -135,17 +139,26 @@ std::vector<unsigned char> Encode(A_long width, A_long height, const PngRowFill<
   file.reserve(raw + raw / 1024 * kOverheadPerKilobyte + kFixedOverhead);
   file.assign(kSignature.begin(), kSignature.end());
   PutHeader(file, width, height, static_cast<int>(8 * sizeof(Value)));
-  IdatStream idat(file);
   std::vector<Value> row(sizeof(Value) == 1 ? 0 : row_values);
   std::vector<unsigned char> scanlines(block_rows * row_bytes);
-  for (A_long first = 0; first < height;) {
+  // Rows from `first` on, as many as a block holds; returns the row after.
+  const auto put_block = [&](A_long first) {
     const A_long last = static_cast<A_long>(
         std::min<std::size_t>(first + block_rows, static_cast<std::size_t>(height)));
     for (A_long y = first; y < last; ++y) {
       PutScanline(fill, y, row, scanlines.data() + static_cast<std::size_t>(y - first) * row_bytes);
     }
+    return last;
+  };
+  A_long first = 0;
+  A_long last = put_block(first);
+  IdatStream idat(file, DeflateHashSlotOfStart(scanlines.data(),
+                                               static_cast<std::size_t>(last) * row_bytes));
+  for (;;) {
     idat.Add(scanlines.data(), static_cast<std::size_t>(last - first) * row_bytes, last == height);
+    if (last == height) break;
     first = last;
+    last = put_block(first);
   }
   PutChunk(file, "IEND", nullptr, 0);
   return file;
