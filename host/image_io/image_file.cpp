@@ -27,21 +27,24 @@ std::uint16_t FileFrom16BitWorld(std::uint32_t value) {
 }
 
 // Copies an interleaved file image of `channels` channels into the world,
-// filling what a grey or alpha-less file does not have.
+// filling what a grey or alpha-less file does not have. Row by row through
+// rowbytes: the layer is copied before any frame can start, so this runs
+// while every other core waits.
 template <typename FileValue, typename Pixel, typename Convert>
 void CopyIntoWorld(const FileValue* file, int channels, Pixel full, Convert convert,
-                   A_long width, A_long height, Pixel& (OwnedWorld::*pixel)(A_long, A_long),
-                   OwnedWorld& world) {
+                   A_long width, A_long height, OwnedWorld& world) {
   const bool grey = channels < 3;
   const int alpha_channel = channels == 2 ? 1 : (channels >= 4 ? 3 : -1);
+  PF_EffectWorld& record = *world.world();
   for (A_long y = 0; y < height; ++y) {
-    for (A_long x = 0; x < width; ++x) {
-      const FileValue* in = &file[(static_cast<std::size_t>(y) * width + x) * channels];
-      Pixel& out = (world.*pixel)(x, y);
-      out.red = convert(in[0]);
-      out.green = convert(in[grey ? 0 : 1]);
-      out.blue = convert(in[grey ? 0 : 2]);
-      out.alpha = alpha_channel < 0 ? full.alpha : convert(in[alpha_channel]);
+    const FileValue* in = file + static_cast<std::size_t>(y) * width * channels;
+    Pixel* out = reinterpret_cast<Pixel*>(static_cast<char*>(record.data) +
+                                          static_cast<std::ptrdiff_t>(y) * record.rowbytes);
+    for (A_long x = 0; x < width; ++x, in += channels, ++out) {
+      out->red = convert(in[0]);
+      out->green = convert(in[grey ? 0 : 1]);
+      out->blue = convert(in[grey ? 0 : 2]);
+      out->alpha = alpha_channel < 0 ? full.alpha : convert(in[alpha_channel]);
     }
   }
 }
@@ -192,17 +195,17 @@ OwnedWorld ReadImageFile(const std::filesystem::path& path) {
       CopyIntoWorld(
           reinterpret_cast<const std::uint8_t*>(file.bytes.data()), channels,
           Opaque<PF_Pixel8>(PF_MAX_CHAN8), [](std::uint8_t v) { return static_cast<A_u_char>(v); },
-          width, height, &OwnedWorld::Pixel8, world);
+          width, height, world);
       break;
     case Depth::k16:
       CopyIntoWorld(reinterpret_cast<const std::uint16_t*>(file.bytes.data()), channels,
                     Opaque<PF_Pixel16>(PF_MAX_CHAN16), WorldFrom16BitFile, width, height,
-                    &OwnedWorld::Pixel16, world);
+                    world);
       break;
     case Depth::kFloat:
       CopyIntoWorld(
           reinterpret_cast<const float*>(file.bytes.data()), channels, Opaque<PF_PixelFloat>(1.0f),
-          [](float v) { return v; }, width, height, &OwnedWorld::PixelFloat, world);
+          [](float v) { return v; }, width, height, world);
       break;
   }
   return world;

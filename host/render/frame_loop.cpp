@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <latch>
 #include <mutex>
 #include <new>
 #include <string>
@@ -15,6 +16,7 @@
 #include "host/files/output_collisions.h"
 #include "host/render/effect_instance.h"
 #include "host/core/session/render_error.h"
+#include "host/render/ready_buffers.h"
 
 namespace host {
 namespace {
@@ -57,8 +59,8 @@ class Pipeline {
       std::vector<std::filesystem::path> folders;
       for (const PlannedFile& output : outputs) folders.push_back(output.path.parent_path());
       RemoveLeftoverTemporaries(folders);
-      Prepare();
-      StartAndJoinWorkers();
+      if (SharedInstance()) shared_ = Open();
+      PrepareWhileWorkersStart();
       FinishSinks();
     } catch (const std::bad_alloc&) {
       FailShort("out of memory (" + MemoryAdvice() + ")");
@@ -116,16 +118,31 @@ class Pipeline {
                                "apart from the scene's input");
   }
 
+  // The workers start first and make their frame buffers ready while this
+  // thread builds the layer's table and starts the sinks; they render once
+  // both are done. A failure here stops them before their first frame.
+  void PrepareWhileWorkersStart() {
+    std::vector<std::thread> workers = StartWorkers();
+    std::exception_ptr failure;
+    try {
+      if (!Stopping()) Prepare();
+    } catch (...) {
+      stop_ = true;
+      failure = std::current_exception();
+    }
+    prepared_.count_down();
+    WatchForStop();
+    for (std::thread& worker : workers) worker.join();
+    if (failure) std::rethrow_exception(failure);
+  }
+
   void Prepare() {
     const Scene& scene = *plan_.scene;
-    if (SharedInstance()) {
-      shared_ = Open();
-      // At high quality the effect area-samples the layer in every frame:
-      // its table is built here on every thread rather than by the first
-      // frame alone while the other workers wait for it.
-      if (plan_.preparation && plan_.settings.quality == PF_Quality_HI) {
-        shared_->session().PrepareInputFor(plan_.settings, *plan_.preparation);
-      }
+    // At high quality the effect area-samples the layer in every frame: its
+    // table is built here on every thread rather than by the first frame
+    // alone while the other workers wait for it.
+    if (SharedInstance() && plan_.preparation && plan_.settings.quality == PF_Quality_HI) {
+      shared_->session().PrepareInputFor(plan_.settings, *plan_.preparation);
     }
     FrameShape shape;
     shape.width = DownsampledSize(scene.layer.width(), plan_.settings.downsample_x);
@@ -145,7 +162,7 @@ class Pipeline {
   // The workers that start render; one that cannot start (the process's
   // thread or memory limit) ends the render with the reason, after those
   // already started have stopped.
-  void StartAndJoinWorkers() {
+  std::vector<std::thread> StartWorkers() {
     std::vector<std::thread> workers;
     workers.reserve(static_cast<std::size_t>(plan_.jobs));
     for (int slot = 0; slot < plan_.jobs; ++slot) {
@@ -172,8 +189,7 @@ class Pipeline {
         break;
       }
     }
-    WatchForStop();
-    for (std::thread& worker : workers) worker.join();
+    return workers;
   }
 
   // A stop request reaches the frames in flight through the module's
@@ -228,8 +244,23 @@ class Pipeline {
   }
 
   void Work(int slot) {
+    std::unique_ptr<EffectInstance> own;
+    std::vector<OwnedWorld> ready;
+    std::exception_ptr early;
     try {
-      std::unique_ptr<EffectInstance> own = SharedInstance() ? nullptr : Open();
+      if (!SharedInstance()) own = Open();
+      // Held until the frames start, so that no two jobs ready the same
+      // blocks; then given back for the first frame to take.
+      ready = ReadyFrameBuffers(own ? own->session() : shared_->session(), plan_.settings);
+    } catch (...) {
+      early = std::current_exception();
+    }
+    // A failure is reported only once the sinks have started: failing
+    // abandons them.
+    prepared_.wait();
+    ready.clear();
+    try {
+      if (early) std::rethrow_exception(early);
       EffectInstance& instance = own ? *own : *shared_;
       while (!Stopping()) {
         const std::size_t index = next_.fetch_add(1);
@@ -319,6 +350,7 @@ class Pipeline {
   std::mutex running_mutex_;
   std::condition_variable workers_ended_;
   int running_ = 0;  // workers not yet ended; guarded by running_mutex_
+  std::latch prepared_{1};  // the table is built and the sinks started
   std::mutex outcome_mutex_;
   std::vector<bool> done_;  // by index of plan_.frames; guarded by outcome_mutex_
   RenderOutcome outcome_;
