@@ -5,6 +5,7 @@
 #   lib/orbulet/orbulet_image_library.so
 #                                   the image library's formats, loaded from
 #                                   there when a file needs them
+#   lib/orbulet/orbulet_panel.so    the panel, loaded by `orbulet preview`
 #   lib/frei0r-1/orbulet.so         the frei0r filter (programs/frei0r/)
 # The folders are those of cmake/BuildFacts.cmake, which the programs' search
 # paths follow: -DORBULET_MODULE_INSTALL_DIR=lib/vq moves the module and
@@ -21,7 +22,7 @@ install(TARGETS orbulet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The command finds these by their path relative to its bin/, so they do
 # not follow a multiarch libdir.
 install(TARGETS vq_orbulet LIBRARY DESTINATION ${ORBULET_MODULE_INSTALL_DIR})
-install(TARGETS orbulet_image_library LIBRARY DESTINATION ${ORBULET_LIBRARY_INSTALL_DIR})
+install(TARGETS orbulet_image_library orbulet_panel LIBRARY DESTINATION ${ORBULET_LIBRARY_INSTALL_DIR})
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/orbulet/examples)
 install(PROGRAMS share/orbulet/slurm_array_job.sh DESTINATION ${CMAKE_INSTALL_DATADIR}/orbulet)
 install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/orbulet)

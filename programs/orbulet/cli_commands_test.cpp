@@ -10,9 +10,12 @@
 
 #include "programs/orbulet/about_command.h"
 #include "programs/orbulet/controls_command.h"
+#include "host/files/companion_library.h"
+#include "host/image_io/image_library.h"
 #include "host/render/effect_instance.h"
 #include "programs/orbulet/exit_status.h"
 #include "programs/orbulet/param_table.h"
+#include "programs/orbulet/preview/panel_library.h"
 #include "programs/orbulet/render_command.h"
 #include "host/image_io/image_file.h"
 #include "host/scene/scene.h"
@@ -66,6 +69,34 @@ TEST(CliCommands, MissingOrBrokenModulesAreRefused) {
       EXPECT_NE(std::string(error.what()).find(module.string()), std::string::npos)
           << error.what();
       EXPECT_EQ(ExitStatusOf(error), kExitRetry);  // another machine's install may have it
+    }
+  }
+}
+
+// The shared objects the command loads for some commands only: found
+// beside the program, each exporting its entry; one that cannot be loaded
+// is said with its path and, like a missing module, worth a retry.
+TEST(CliCommands, CompanionLibrariesLoadOrAreRefusedWithTheirPath) {
+  EXPECT_NE(host::LoadCompanionEntry(preview::kPanelLibraryFileName, preview::kPanelEntry),
+            nullptr);
+  EXPECT_NE(host::LoadCompanionEntry(host::kImageLibraryFileName, host::kImageLibraryEntry),
+            nullptr);
+  const struct {
+    const char* file;
+    const char* entry;
+    std::string message;
+  } cases[] = {
+      {"orbulet_absent_part.so", "Entry",
+       host::CompanionLibraryPath("orbulet_absent_part.so").string()},
+      {preview::kPanelLibraryFileName, "NoSuchEntry", "exports no NoSuchEntry"},
+  };
+  for (const auto& c : cases) {
+    try {
+      host::LoadCompanionEntry(c.file, c.entry);
+      ADD_FAILURE() << "loaded " << c.file << " " << c.entry;
+    } catch (const host::CompanionLibraryError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+      EXPECT_EQ(ExitStatusOf(error), kExitRetry);
     }
   }
 }

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "host/files/atomic_file.h"
+#include "host/files/companion_library.h"
 #include "host/files/output_collisions.h"
 #include "host/image_io/child_process.h"
 #include "host/image_io/image_file.h"
@@ -27,6 +28,7 @@ ExitStatus ExitStatusOf(const std::exception& error) {
     return render->cause() == host::RenderError::Cause::kResources ? kExitRetry : kExitFault;
   }
   if (dynamic_cast<const host::FileWriteError*>(&error) ||
+      dynamic_cast<const host::CompanionLibraryError*>(&error) ||
       dynamic_cast<const host::ChildProcessError*>(&error) ||
       dynamic_cast<const std::bad_alloc*>(&error) ||
       dynamic_cast<const std::system_error*>(&error)) {

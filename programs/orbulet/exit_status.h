@@ -28,7 +28,8 @@ constexpr int ExitStatusOfSignal(int signal) { return 128 + signal; }
 
 // The status an error that ended a command stands for, from its type:
 // CommandError and OutputCollisionError are usage mistakes; SceneError and ImageFileError a scene or
-// input that can never render; FileWriteError, ChildProcessError, memory,
+// input that can never render; FileWriteError, ChildProcessError, a
+// shared object of the command's that cannot be loaded, memory,
 // system errors and a RenderError of cause kResources are worth a retry;
 // any other exception is a fault.
 ExitStatus ExitStatusOf(const std::exception& error);

@@ -17,13 +17,13 @@
 #include "programs/orbulet/flat_command.h"
 #include "programs/orbulet/module_path.h"
 #include "programs/orbulet/params_command.h"
+#include "programs/orbulet/panel_command.h"
 #include "programs/orbulet/preview/preview_command.h"
 #include "programs/orbulet/render_command.h"
 #include "programs/orbulet/scene_command.h"
 #include "host/core/pixels/usable_cores.h"
 #include "programs/orbulet/usage_error.h"
 #include "programs/orbulet/version_command.h"
-#include "host/tbb_runner/tbb_parallel_for.h"
 
 namespace {
 
@@ -89,7 +89,6 @@ int main(int argc, char** argv) {
   params->add_flag("--json", params_json, "One JSON object per parameter instead of a table");
 
   cli::RenderOptions render_options;
-  render_options.make_runner = &host::MakeTbbParallelFor;
   CLI::App* render = app.add_subcommand(
       "render", "Render frames of a scene file to images (PNG 8/16, TIFF 8/16/float, "
                 "EXR half/float)");
@@ -211,7 +210,6 @@ int main(int argc, char** argv) {
   flat->add_option("--out", flat_options.out, "Folder for NAME.flat and NAME.layer")->required();
 
   preview::PreviewOptions preview_options;
-  preview_options.make_runner = &host::MakeTbbParallelFor;
   CLI::App* preview_app = app.add_subcommand(
       "preview", "Serve a live effect-controls panel for a scene to a browser, on 127.0.0.1");
   preview_app->add_option("scene", preview_options.scene, "Scene file (JSON), saved back by the panel")
@@ -234,8 +232,7 @@ int main(int argc, char** argv) {
   }
   if (version) return cli::RunVersion(module_path, std::cout, std::cerr);
 
-  // More threads than the CPU set holds gain nothing, and oneTBB would run
-  // only as many and warn.
+  // More threads than the CPU set holds gain nothing but hand-offs.
   const int cores = host::UsableCores();
   if (render_options.threads > cores) {
     std::cerr << "warning: --threads " << render_options.threads << ": this process may use "
@@ -252,7 +249,7 @@ int main(int argc, char** argv) {
     if (*about) return cli::RunAbout(module_path, std::cout);
     if (*params) return cli::RunParams(module_path, params_json, std::cout);
     if (*render) return cli::RunRender(module_path, render_options, std::cout, std::cerr);
-    if (*preview_app) return preview::RunPreview(module_path, preview_options, std::cout);
+    if (*preview_app) return cli::RunPanel(module_path, preview_options, std::cout, std::cerr);
     if (*controls) return cli::RunControls(module_path, controls_scene, std::cout, std::cerr);
     if (*slurm) {
       slurm_options.program = std::filesystem::read_symlink("/proc/self/exe").string();

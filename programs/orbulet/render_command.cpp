@@ -297,7 +297,7 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
   // frame's own worker unless --threads says otherwise.
   // "Every core" means those of this process's CPU set (a scheduler's task
   // gets a few of the machine's): a pool sized to the whole machine only
-  // oversubscribes them, and oneTBB warns about it on every run.
+  // oversubscribes them.
   const int threads = options.threads > 0 ? options.threads : (plan.jobs >= cores ? 1 : cores);
   const bool json = options.progress == "json";
   const ProgressStyle progress = options.quiet                ? ProgressStyle::kQuiet
@@ -309,8 +309,10 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
                                      : ProgressStyle::kLines;
   try {
     // Every thread the render will run besides this one: the jobs, the rows'
-    // runners (oneTBB's workers serve both arenas) and the progress display.
-    const int row_threads = std::max(threads, plan.jobs > 1 ? cores : 1);
+    // pool, the pool that builds the layer's table on every core (the rows'
+    // own when that has as many) and the progress display.
+    const bool preparation_pool = plan.jobs > 1 && threads != cores;
+    const int row_threads = threads + (preparation_pool ? cores - 1 : 0);
     const bool ticker = !json && progress != ProgressStyle::kQuiet;
     host::CheckThreadsCanStart(plan.jobs + row_threads - 1 + (ticker ? 1 : 0),
                                "a render of " + std::to_string(plan.jobs) +
@@ -319,7 +321,7 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
     plan.parallel = options.make_runner(threads);
     // With one worker nobody waits for the first frame's table.
     if (plan.jobs > 1) {
-      plan.preparation = threads == cores ? plan.parallel : options.make_runner(cores);
+      plan.preparation = preparation_pool ? options.make_runner(cores) : plan.parallel;
     }
   } catch (const host::ThreadStartError& error) {
     throw host::RenderError(std::string(error.what()) +

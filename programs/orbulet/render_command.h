@@ -43,8 +43,10 @@ struct RenderOptions {
   std::optional<std::string> contact_sheet;
   std::optional<std::string> video;
   std::optional<std::string> video_codec;  // default: the video extension's
-  // Makes the runner of the pixel rows for `threads`: the program's choice
-  // (the command passes oneTBB's; tests keep the host core's own).
+  // Makes the runner of the pixel rows for `threads`: the program's choice.
+  // The command keeps the host core's own pool: it renders as fast as
+  // oneTBB's here, and a command that needs no thread library of its own
+  // loads none.
   std::function<std::unique_ptr<host::ParallelFor>(int threads)> make_runner =
       &host::MakeParallelFor;
   host::SceneEdits edits;           // --set and --size

@@ -23,6 +23,7 @@ jobs=$(nproc)
 (( jobs > 4 )) && jobs=4
 cmake --build "$work/build" -j "$jobs" \
   --target orbulet orbulet_frei0r orbulet_frei0r_editor_files vq_orbulet orbulet_image_library \
+  orbulet_panel \
   >"$work/build.log" 2>&1 ||
   { tail -40 "$work/build.log"; exit 1; }
 cmake --install "$work/build" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
@@ -40,6 +41,19 @@ ffmpeg -v error -f lavfi -i "testsrc2=size=96x54:rate=30" -vf format=rgba -frame
   -c:v png -pix_fmt rgba -start_number 0 in_%02d.png
 "$prefix/bin/orbulet" render scene.json --frames 0 --out ref_##.png --quiet ||
   fail "the installed command did not render"
+
+# The panel loads from the install folder: the installed preview serves and
+# prints its address (then it is stopped by its PID).
+"$prefix/bin/orbulet" preview scene.json --out-dir panel >panel.txt 2>&1 &
+panel=$!
+for _ in $(seq 100); do
+  grep -q "http://127.0.0.1" panel.txt && break
+  kill -0 "$panel" 2>/dev/null || break
+  sleep 0.1
+done
+kill "$panel" 2>/dev/null || true
+wait "$panel" || true
+grep -q "http://127.0.0.1" panel.txt || { cat panel.txt; fail "the installed panel did not start"; }
 
 # The filter finds the module from its own folder.
 FREI0R_PATH=$prefix/lib/frei0r-1 ffmpeg -v error -f lavfi -i "testsrc2=size=96x54:rate=30" \
