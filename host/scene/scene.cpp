@@ -36,7 +36,10 @@ Scene ParseScene(const nlohmann::json& document, const std::filesystem::path& ba
   }
   Scene scene;
   std::shared_ptr<const LayerSequence> sequence;
-  scene.layer = ReadInputLayer(root, base_dir, &sequence, &scene.input_image);
+  // Copy-on-write: the session that renders the scene takes a clone, which
+  // then shares the layer's pages instead of holding a second copy.
+  scene.layer =
+      OwnedWorld::CopyOnWrite(ReadInputLayer(root, base_dir, &sequence, &scene.input_image));
   if (scene.layer.depth() == Depth::kFloat) scene.layer_colorspace = "linear";
   scene.render =
       ReadRenderSettings(OptionalMember(root, "render"), ReadFrameRate(OptionalMember(root, "fps")),

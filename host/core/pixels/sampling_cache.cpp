@@ -3,17 +3,19 @@
 #include <cstddef>
 #include <cstring>
 #include <tuple>
+#include <utility>
 
 namespace host {
 
 SharedSamplingTables::SharedSamplingTables(const PF_EffectWorld& image,
-                                           std::size_t pixel_size)
-    : image_(image), pixel_size_(pixel_size) {}
+                                           std::size_t pixel_size,
+                                           std::function<void()> after_build)
+    : image_(image), pixel_size_(pixel_size), after_build_(std::move(after_build)) {}
 
 SharedSamplingTables::~SharedSamplingTables() = default;
 
-bool SharedSamplingTables::SamePixels(const PF_EffectWorld& world,
-                                      std::size_t pixel_size) const {
+bool SharedSamplingTables::SamePixels(const PF_EffectWorld& world, std::size_t pixel_size,
+                                      std::optional<bool> known_same) const {
   if (pixel_size != pixel_size_ || world.width != image_.width ||
       world.height != image_.height || world.data == nullptr ||
       image_.data == nullptr) {
@@ -21,6 +23,7 @@ bool SharedSamplingTables::SamePixels(const PF_EffectWorld& world,
   }
   const std::size_t row_bytes = static_cast<std::size_t>(world.width) * pixel_size;
   if (world.data == image_.data && world.rowbytes == image_.rowbytes) return true;
+  if (known_same) return *known_same;
   for (A_long y = 0; y < world.height; ++y) {
     if (std::memcmp(PixelAt<std::byte>(world, 0, y), PixelAt<std::byte>(image_, 0, y),
                     row_bytes) != 0) {
@@ -33,14 +36,18 @@ bool SharedSamplingTables::SamePixels(const PF_EffectWorld& world,
 template <typename Pixel>
 SummedAreaTable<Pixel>& SharedSamplingTables::Built(const ParallelFor* parallel) {
   auto& sums = std::get<SummedAreaTable<Pixel>>(sums_);
-  std::call_once(built_, [&] { sums.Build(image_, parallel); });
+  std::call_once(built_, [&] {
+    sums.Build(image_, parallel);
+    if (after_build_) after_build_();
+  });
   return sums;
 }
 
 template <typename Pixel>
 const SummedAreaTable<Pixel>*
-SharedSamplingTables::Matching(const PF_EffectWorld& world) {
-  if (!SamePixels(world, sizeof(Pixel))) return nullptr;
+SharedSamplingTables::Matching(const PF_EffectWorld& world,
+                               std::optional<bool> known_same) {
+  if (!SamePixels(world, sizeof(Pixel), known_same)) return nullptr;
   return &Built<Pixel>(nullptr);
 }
 
@@ -97,7 +104,9 @@ SamplingCache::TableFor(const PF_EffectWorld& world) {
                               world.rowbytes, sizeof(Pixel)});
   auto& held = std::get<HeldTable<Pixel>>(entry.tables);
   std::call_once(entry.built, [&] {
-    held.in_use = shared_ ? shared_->Matching<Pixel>(world) : nullptr;
+    held.in_use = shared_ ? shared_->Matching<Pixel>(
+                                world, known_same_ ? known_same_(world) : std::nullopt)
+                          : nullptr;
     if (held.in_use == nullptr) {
       held.own.Build(world);
       held.in_use = &held.own;
@@ -115,11 +124,14 @@ std::size_t SamplingCache::TableCount() const {
 }
 
 template const SummedAreaTable<PF_Pixel8>*
-SharedSamplingTables::Matching<PF_Pixel8>(const PF_EffectWorld&);
+SharedSamplingTables::Matching<PF_Pixel8>(const PF_EffectWorld&,
+                                          std::optional<bool>);
 template const SummedAreaTable<PF_Pixel16>*
-SharedSamplingTables::Matching<PF_Pixel16>(const PF_EffectWorld&);
+SharedSamplingTables::Matching<PF_Pixel16>(const PF_EffectWorld&,
+                                          std::optional<bool>);
 template const SummedAreaTable<PF_PixelFloat>*
-SharedSamplingTables::Matching<PF_PixelFloat>(const PF_EffectWorld&);
+SharedSamplingTables::Matching<PF_PixelFloat>(const PF_EffectWorld&,
+                                          std::optional<bool>);
 
 template const SummedAreaTable<PF_Pixel8>&
 SamplingCache::TableFor<PF_Pixel8>(const PF_EffectWorld&);

@@ -11,13 +11,18 @@
 // A cache may borrow the tables of a SharedSamplingTables: the host prepares
 // each input layer once for many renders, so the table of those pixels is
 // built once too and lent to every call whose world still holds them.
+// Whether it does the host may know without comparing every pixel (the
+// call's world a copy-on-write view that wrote no page); the cache asks it
+// first.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -33,17 +38,20 @@ class SharedSamplingTables {
  public:
   // `image` is read as PF_Pixel8, PF_Pixel16 or PF_PixelFloat pixels, by the
   // size of one pixel (4, 8 or 16 bytes).
-  SharedSamplingTables(const PF_EffectWorld& image, std::size_t pixel_size);
+  // `after_build` runs once the table is built (may be empty).
+  SharedSamplingTables(const PF_EffectWorld& image, std::size_t pixel_size,
+                       std::function<void()> after_build = {});
   ~SharedSamplingTables();
   SharedSamplingTables(const SharedSamplingTables&) = delete;
   SharedSamplingTables& operator=(const SharedSamplingTables&) = delete;
 
   // The image's table, built on first use, when `world` read as Pixel has
   // the image's size, pixel size and pixels (padding aside); null otherwise.
+  // `known_same` answers for the pixels when set: they are not compared.
   // Thread-safe.
   template <typename Pixel>
-  const SummedAreaTable<Pixel>* Matching(
-      const PF_EffectWorld& world);
+  const SummedAreaTable<Pixel>* Matching(const PF_EffectWorld& world,
+                                         std::optional<bool> known_same = std::nullopt);
 
   // Builds the image's table now, on the runner's threads, unless it is
   // built already: a host that knows many renders will sample the image
@@ -52,12 +60,14 @@ class SharedSamplingTables {
   void Build(const ParallelFor& parallel);
 
  private:
-  bool SamePixels(const PF_EffectWorld& world, std::size_t pixel_size) const;
+  bool SamePixels(const PF_EffectWorld& world, std::size_t pixel_size,
+                  std::optional<bool> known_same) const;
   template <typename Pixel>
   SummedAreaTable<Pixel>& Built(const ParallelFor* parallel);
 
   const PF_EffectWorld image_;
   const std::size_t pixel_size_;
+  const std::function<void()> after_build_;
   std::once_flag built_;
   // One per depth; only the one of the image's depth is built.
   std::tuple<SummedAreaTable<PF_Pixel8>, SummedAreaTable<PF_Pixel16>,
@@ -81,9 +91,17 @@ class SamplingCache {
   // The number of distinct worlds looked up so far (each has one table).
   std::size_t TableCount() const;
 
+  // Whether a world holds the shared image's pixels, when that is known
+  // without comparing them; nullopt: compare.
+  using KnownSame = std::function<std::optional<bool>(const PF_EffectWorld&)>;
+
   // Tables to borrow for worlds holding the shared image's pixels (null:
-  // none). Set before the first look-up; must outlive this cache.
-  void Borrow(SharedSamplingTables* shared) { shared_ = shared; }
+  // none), and what tells such worlds apart without comparing (may be
+  // empty). Set before the first look-up; must outlive this cache.
+  void Borrow(SharedSamplingTables* shared, KnownSame known_same = {}) {
+    shared_ = shared;
+    known_same_ = std::move(known_same);
+  }
 
  private:
   struct Key {
@@ -102,6 +120,7 @@ class SamplingCache {
   std::mutex insert_mutex_;
   std::vector<std::unique_ptr<Entry>> entries_;  // owns the list's nodes
   SharedSamplingTables* shared_ = nullptr;
+  KnownSame known_same_;
 };
 
 }  // namespace host

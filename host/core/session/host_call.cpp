@@ -24,7 +24,18 @@ CallState::CallState(Session& owner, A_long time, const RenderSettings& call_set
   PreparedInputs::Form& form =
       inputs->FormFor(settings.depth, settings.downsample_x, settings.downsample_y);
   input = form.pixels->Clone(owner.buffers());
-  sampling.Borrow(form.tables.get());
+  // The call's world of the form, asked before any comparison whether it
+  // still holds the form's pixels.
+  const OwnedWorld* shared_pixels = form.pixels;
+  sampling.Borrow(form.tables.get(),
+                  [this, shared_pixels](const PF_EffectWorld& world) -> std::optional<bool> {
+                    const PF_EffectWorld& own = *input.world();
+                    if (world.data != own.data || world.rowbytes != own.rowbytes ||
+                        world.width != own.width || world.height != own.height) {
+                      return std::nullopt;
+                    }
+                    return input.SameBytesKnown(*shared_pixels);
+                  });
 
   context.parallel = owner.parallel();
   context.sampling = &sampling;

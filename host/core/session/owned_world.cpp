@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "host/core/session/internal/buffer_pool.h"
+#include "host/core/session/internal/pixel_file.h"
 #include "host/core/session/internal/pixel_values.h"
 #include "host/core/pixels/large_buffer.h"
 
@@ -38,6 +39,11 @@ struct OwnedWorld::Storage {
   LargeBuffer<std::byte> pixels;
   std::size_t bytes = 0;  // as allocated: at least one
   std::shared_ptr<BufferPool> pool;  // where `pixels` return; null: freed
+  // Or the pixels are a view of a file that clones share (pixels unused).
+  std::shared_ptr<const PixelFile> file;
+  PixelFileView view;
+
+  std::byte* data() const { return static_cast<std::byte*>(world.data); }
 };
 
 PF_PixelFormat PixelFormatOf(Depth depth) {
@@ -137,11 +143,55 @@ OwnedWorld OwnedWorld::Clone(const std::shared_ptr<BufferPool>& pool) const {
     copy.SetOrigin(storage_->world.origin_x, storage_->world.origin_y);
     return copy;
   }
+  if (storage_->file) {
+    // A new view shares every page this one did not write; those it wrote
+    // are copied over.
+    PixelFileView view = storage_->file->Map();
+    if (view.mapped() && storage_->file->CopyWrittenPages(storage_->view, view)) {
+      OwnedWorld copy = MakeWithoutPixels(width(), height(), depth());
+      copy.AdoptView(storage_->file, std::move(view));
+      copy.SetOrigin(storage_->world.origin_x, storage_->world.origin_y);
+      return copy;
+    }
+  }
   // Every byte is copied over, padding included, so none needs setting first.
   OwnedWorld copy = Make(width(), height(), depth(), InitialPixels::kUnset, pool);
-  std::memcpy(copy.storage_->pixels.data(), storage_->pixels.data(), storage_->bytes);
+  std::memcpy(copy.storage_->data(), storage_->data(), storage_->bytes);
   copy.SetOrigin(storage_->world.origin_x, storage_->world.origin_y);
   return copy;
+}
+
+OwnedWorld OwnedWorld::CopyOnWrite(OwnedWorld source) {
+  Storage& s = *source.storage_;
+  if (!source.has_pixels() || s.file) return source;
+  std::shared_ptr<const PixelFile> file = PixelFile::Create(s.data(), s.bytes);
+  PixelFileView view = file ? file->Map() : PixelFileView();
+  if (!view.mapped()) return source;
+  OwnedWorld result = MakeWithoutPixels(source.width(), source.height(), source.depth());
+  result.AdoptView(std::move(file), std::move(view));
+  result.SetOrigin(s.world.origin_x, s.world.origin_y);
+  return result;
+}
+
+void OwnedWorld::AdoptView(std::shared_ptr<const PixelFile> file, PixelFileView view) {
+  Storage& s = *storage_;
+  s.bytes = file->size();
+  s.file = std::move(file);
+  s.view = std::move(view);
+  s.world.data = s.view.data();
+}
+
+std::optional<bool> OwnedWorld::SameBytesKnown(const OwnedWorld& other) const {
+  const std::shared_ptr<const PixelFile>& file = storage_->file;
+  if (!file || file != other.storage_->file) return std::nullopt;
+  const std::optional<bool> mine = file->Unchanged(storage_->view);
+  const std::optional<bool> theirs = file->Unchanged(other.storage_->view);
+  if (!mine || !theirs || (!*mine && !*theirs)) return std::nullopt;  // both wrote: compare
+  return *mine == *theirs;
+}
+
+void OwnedWorld::ForgetReadPages() const {
+  if (storage_->file) storage_->file->ForgetReadPages(storage_->view);
 }
 
 PF_EffectWorld* OwnedWorld::world() { return &storage_->world; }
@@ -161,7 +211,7 @@ std::byte* OwnedWorld::PixelAddress(A_long x, A_long y) const {
   if (!has_pixels() || x < 0 || y < 0 || x >= width() || y >= height()) {
     throw std::out_of_range("pixel outside the world");
   }
-  return storage_->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(rowbytes()) +
+  return storage_->data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(rowbytes()) +
          static_cast<std::size_t>(x) * static_cast<std::size_t>(BytesPerPixel(depth()));
 }
 

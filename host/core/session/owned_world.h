@@ -12,6 +12,8 @@
 namespace host {
 
 class BufferPool;  // host/core/session/buffer_pool.h
+class PixelFile;    // host/core/session/internal/pixel_file.h
+class PixelFileView;
 
 // Pixel depth of a world: 8 or 16 bits per channel, or 32-bit float.
 enum class Depth { k8, k16, kFloat };
@@ -56,7 +58,27 @@ class OwnedWorld {
 
   // Same pixels, size, origin and format; the copy's pixels from `pool`
   // (fresh memory when null).
+  // A copy-on-write world's clone is a new view of its pixels (no copy).
   OwnedWorld Clone(const std::shared_ptr<BufferPool>& pool = nullptr) const;
+
+  // `source` with its pixels moved into a sealed memory file that its clones
+  // map copy-on-write: a clone then costs a mapping instead of a copy, and
+  // the pages nobody writes exist once however many clones read them; a
+  // clone's writes stay its own. `source` itself where the system has no
+  // memory files, or when it already is such a world.
+  static OwnedWorld CopyOnWrite(OwnedWorld source);
+
+  // Whether this world and `other` hold the same bytes (padding included),
+  // told without reading them all: for clones of one copy-on-write world,
+  // from the pages each wrote. Nullopt for any other pair, when both wrote,
+  // or where the system does not tell which pages were written.
+  std::optional<bool> SameBytesKnown(const OwnedWorld& other) const;
+
+  // For a copy-on-write world that nobody writes and the host read once
+  // (to build its table): unmaps the pages it read, which stay in the file,
+  // so that the system does not count them again beside the clones that
+  // map them. Nothing for other worlds.
+  void ForgetReadPages() const;
 
   // The record to hand to the module; its address stays fixed when the
   // OwnedWorld is moved.
@@ -85,6 +107,7 @@ class OwnedWorld {
  private:
   struct Storage;
   explicit OwnedWorld(std::nullptr_t);  // no storage yet
+  void AdoptView(std::shared_ptr<const PixelFile> file, PixelFileView view);
   std::byte* PixelAddress(A_long x, A_long y) const;
   std::unique_ptr<Storage> storage_;
 };

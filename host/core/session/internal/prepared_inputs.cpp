@@ -6,7 +6,8 @@
 
 namespace host {
 
-PreparedInputs::PreparedInputs(OwnedWorld layer) : layer_(std::move(layer)) {}
+PreparedInputs::PreparedInputs(OwnedWorld layer)
+    : layer_(OwnedWorld::CopyOnWrite(std::move(layer))) {}
 
 PreparedInputs::Form& PreparedInputs::FormFor(Depth depth, PF_RationalScale x,
                                               PF_RationalScale y) {
@@ -27,11 +28,16 @@ PreparedInputs::Form& PreparedInputs::FormFor(Depth depth, PF_RationalScale x,
     if (whole && depth == layer_.depth()) {
       form.pixels = &layer_;
     } else {
-      form.converted = ConvertDepth(Downsample(layer_, x, y), depth);
+      form.converted = OwnedWorld::CopyOnWrite(ConvertDepth(Downsample(layer_, x, y), depth));
       form.pixels = &form.converted;
+      layer_.ForgetReadPages();
     }
+    // The calls read their own views of the form's pages; the host's read
+    // for the table need not keep them mapped a second time.
+    const OwnedWorld* pixels = form.pixels;
     form.tables = std::make_unique<SharedSamplingTables>(
-        form.pixels->world(), static_cast<std::size_t>(BytesPerPixel(depth)));
+        form.pixels->world(), static_cast<std::size_t>(BytesPerPixel(depth)),
+        [pixels] { pixels->ForgetReadPages(); });
   });
   return slot->form;
 }

@@ -3,9 +3,12 @@
 // make its form afresh; here each form is made once, on first use, and
 // kept with the summed-area tables of its pixels, so frames after the first
 // neither convert the layer again nor rebuild the tables their area samples
-// read. A call still gets its own copy of the form (the module may write
+// read. A call still gets its own world of the form (the module may write
 // into the world it is handed), which borrows the shared tables for as long
-// as it holds the same pixels.
+// as it holds the same pixels. The forms are copy-on-write worlds
+// (OwnedWorld::CopyOnWrite): a call's world is a view of the form's pages,
+// not a copy, and which of them the call wrote tells whether it still
+// holds the same pixels.
 //
 // The forms are never handed out for writing; they live as long as this
 // object, which a session replaces when its input layer changes.
