@@ -218,10 +218,15 @@ TEST_F(ServerLimitsTest, ConnectionsAndEventStreamsAreBounded) {
   streams.clear();
   // Places come back as streams end (each stream notices its closed peer
   // within a poll; a sanitizer build on a loaded machine takes seconds).
-  for (int tries = 0; tries < 1000 && Ask(Head("GET", Api("values"), "\r\n")) != 200; ++tries) {
+  // The answer is the one the loop ended on: a request right after it could
+  // meet the place of the loop's own last connection not yet given back.
+  int status = 0;
+  for (int tries = 0; tries < 1000; ++tries) {
+    status = Ask(Head("GET", Api("values"), "\r\n"));
+    if (status == 200) break;
     std::this_thread::sleep_for(milliseconds(20));
   }
-  EXPECT_EQ(Ask(Head("GET", Api("values"), "\r\n")), 200);
+  EXPECT_EQ(status, 200);
 }
 
 // A scene body over its 64 MiB takes a while to send on a loaded machine or
