@@ -18,7 +18,10 @@ namespace host {
 // The frame-sized buffers the host takes for each call of a render with
 // these settings, from the session's pool, every page touched: the call's
 // copy of the layer and, unless a region narrows it, the whole-frame output.
-// The module's own worlds are its choice and not foreseen. Destroying the
+// Where the layer is copy-on-write (OwnedWorld::CopyOnWrite) a call maps it
+// instead of copying, and the first block goes to the first frame-sized
+// world the module asks for (this module's field buffer); the module's
+// worlds are otherwise its choice and not foreseen. Destroying the
 // worlds gives the blocks back to the pool.
 std::vector<OwnedWorld> ReadyFrameBuffers(Session& session, const RenderSettings& settings);
 
