@@ -32,13 +32,16 @@ constexpr ConnectionLimits kShortLimits{.max_connections = 6,
 // A client socket that sends what a test says, as slowly as it likes.
 class RawClient {
  public:
-  explicit RawClient(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+  // `longest_wait`: how long Receive waits for the server's next bytes; no
+  // case with short limits waits this long for an answer.
+  explicit RawClient(int port, std::chrono::seconds longest_wait = std::chrono::seconds(5))
+      : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    const timeval wait{5, 0};  // no case waits this long for an answer
+    const timeval wait{static_cast<time_t>(longest_wait.count()), 0};
     ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
   }
   ~RawClient() { ::close(fd_); }
@@ -239,7 +242,9 @@ class LongDeadlineTest : public testing::PreviewServerFixture {
 };
 
 TEST_F(LongDeadlineTest, AChunkedSceneOverTheSceneLimitIsRefused) {
-  RawClient client(port);
+  // The server may still be reading the last megabytes long after they were
+  // sent: the client waits for the answer as long as the server's deadline.
+  RawClient client(port, std::chrono::seconds(120));
   client.Send("PUT " + Api("scene") + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
               "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n" +
               Chunked(66 << 20, 1 << 20));
