@@ -344,8 +344,43 @@ std::vector<unsigned char> EncodeField(const FieldImage& field, const ImageForma
 }
 
 void CheckColorConversion(const std::string& from, const std::string& to) {
-  std::vector<float> pixel = {0.5f, 0.5f, 0.5f, 1.0f};
-  TheImageLibrary().convert_colors(pixel.data(), 1, 1, from, to, "a test pixel");
+  const ImageLibrary& library = TheImageLibrary();
+  const auto converts = [&](const std::string& into) {
+    std::vector<float> pixel = {0.5f, 0.5f, 0.5f, 1.0f};
+    try {
+      library.convert_colors(pixel.data(), 1, 1, from, into, "a test pixel");
+      return true;
+    } catch (const ImageFileError&) {
+      return false;
+    }
+  };
+  if (converts(to)) return;
+  // The library's own answer names its configuration's internals; say which
+  // names would do instead.
+  const auto same = [](const std::string& a, const std::string& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+      return std::tolower(static_cast<unsigned char>(x)) ==
+             std::tolower(static_cast<unsigned char>(y));
+    });
+  };
+  bool known = false;
+  std::vector<std::string> into;
+  for (const std::string& name : library.colorspace_names()) {
+    known = known || same(name, to);
+    if (converts(name)) into.push_back(name);
+  }
+  constexpr std::size_t kShown = 12;
+  std::string list;
+  for (std::size_t i = 0; i < into.size() && i < kShown; ++i) {
+    list += (i == 0 ? "" : i + 1 == into.size() ? " or " : ", ") + into[i];
+  }
+  if (into.size() > kShown) list += " and " + std::to_string(into.size() - kShown) + " more";
+  if (into.empty()) list = "none";
+  throw ImageFileError(known ? "cannot convert the layer's " + from + " values into " + to +
+                                   "; they convert into " + list
+                             : "unknown colour encoding \"" + to + "\"; the known ones that the "
+                               "layer's " + from + " values convert into: " + list +
+                                   " (an OCIO configuration named by $OCIO adds its own)");
 }
 
 void WriteFrameFile(const std::filesystem::path& path, const OwnedWorld& frame,

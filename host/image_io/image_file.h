@@ -69,8 +69,9 @@ std::vector<unsigned char> EncodeFrame(const OwnedWorld& frame, const ImageForma
 std::vector<unsigned char> EncodeField(const FieldImage& field, const ImageFormat& format,
                                        const std::string& name);
 
-// Throws ImageFileError naming the colour spaces when OpenImageIO's colour
-// management cannot convert between them.
+// Throws ImageFileError when OpenImageIO's colour management cannot convert
+// between the colour spaces: saying whether `to` is unknown, and listing the
+// known ones that `from` converts into.
 void CheckColorConversion(const std::string& from, const std::string& to);
 
 // EncodeFrame / EncodeField to the format the extension names, written

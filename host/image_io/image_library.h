@@ -62,6 +62,9 @@ struct ImageLibrary {
   // throws ImageFileError naming `name` and both colour spaces.
   void (*convert_colors)(float* pixels, long long width, long long height,
                          const std::string& from, const std::string& to, const std::string& name);
+  // The colour spaces the colour configuration names (OpenImageIO's own, or
+  // the OCIO file $OCIO names), for messages.
+  std::vector<std::string> (*colorspace_names)();
 };
 
 // The table, loading the shared object on the first call (from beside the

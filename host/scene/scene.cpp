@@ -94,12 +94,20 @@ nlohmann::json ReadSceneFile(const std::filesystem::path& file) {
 Scene LoadScene(const std::filesystem::path& file, const ParamDefinitions& definitions,
                 const SceneEdits& edits) {
   nlohmann::json document = ReadSceneFile(file);
+  ApplySceneEdits(document, edits, definitions);
+  Scene scene;
   try {
-    ApplySceneEdits(document, edits, definitions);
-    return ParseScene(document, file.parent_path(), definitions);
+    scene = ParseScene(document, file.parent_path(), definitions);
   } catch (const SceneError& error) {
+    if (std::optional<std::string> blamed = BlameEdit(edits, error.what())) {
+      throw SceneEditError(*blamed);
+    }
     throw SceneError(file.string() + ": " + error.what());
   }
+  for (std::string& warning : scene.warnings) {
+    if (std::optional<std::string> blamed = BlameEdit(edits, warning)) warning = *blamed;
+  }
+  return scene;
 }
 
 OwnedWorld LayerOfFrame(const Scene& scene, int frame) {

@@ -99,18 +99,29 @@ SceneReport CheckSceneFile(const std::filesystem::path& file, const ParamDefinit
   json document;
   try {
     document = ReadSceneFile(file);
-    ApplySceneEdits(document, edits, definitions);
   } catch (const SceneError& error) {
-    const std::string message = error.what();
-    report.problems.push_back(message.starts_with(file.string()) ? message
-                                                                 : file.string() + ": " + message);
+    report.problems.push_back(error.what());  // it names the file
+    return report;
+  }
+  try {
+    ApplySceneEdits(document, edits, definitions);
+  } catch (const SceneEditError& error) {
+    report.problems.push_back(error.what());  // it names the edit
+    report.edit_problems = 1;
     return report;
   }
   report = CheckSceneDocument(document, file.parent_path(), definitions);
-  for (std::vector<std::string>* messages : {&report.problems, &report.warnings}) {
-    for (std::string& message : *messages) {
-      message = file.string() + ": " + message;
+  for (std::string& problem : report.problems) {
+    if (std::optional<std::string> blamed = BlameEdit(edits, problem)) {
+      problem = *blamed;
+      ++report.edit_problems;
+    } else {
+      problem = file.string() + ": " + problem;
     }
+  }
+  for (std::string& warning : report.warnings) {
+    const std::optional<std::string> blamed = BlameEdit(edits, warning);
+    warning = blamed ? *blamed : file.string() + ": " + warning;
   }
   return report;
 }

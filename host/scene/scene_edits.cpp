@@ -1,6 +1,7 @@
 #include "host/scene/scene_edits.h"
 
 #include <charconv>
+#include <utility>
 
 #include "host/scene/json_field.h"
 #include "host/scene/layer_size.h"
@@ -31,32 +32,34 @@ json& ObjectMember(json& document, const char* name, const std::string& option) 
     member = json::object();
   }
   if (!member.is_object()) {
-    throw SceneError(option + ": the scene's \"" + name + "\" is " + KindName(member) +
+    throw SceneEditError(option + ": the scene's \"" + name + "\" is " + KindName(member) +
                      ", not an object");
   }
   return member;
 }
 
+std::string SetOption(const std::string& set) { return "--set " + ShownValue(json(set)); }
+
+// Where a --set NAME=VALUE puts its value: the object ("" for the top
+// level) and the member's name.
+std::pair<const char*, std::string> SetTarget(const std::string& name) {
+  if (name.starts_with(kRenderPrefix)) return {"render", name.substr(kRenderPrefix.size())};
+  for (const char* key : kTopLevelKeys) {
+    if (name == key) return {"", name};
+  }
+  return {"params", name.starts_with(kParamsPrefix) ? name.substr(kParamsPrefix.size()) : name};
+}
+
 void ApplySet(json& document, const std::string& set) {
-  const std::string option = "--set " + ShownValue(json(set));
+  const std::string option = SetOption(set);
   const std::size_t equals = set.find('=');
   if (equals == std::string::npos || equals == 0) {
-    throw SceneError(option + ": expected NAME=VALUE, e.g. \"Birth Rate=3\" or render.depth=16");
+    throw SceneEditError(option + ": expected NAME=VALUE, e.g. \"Birth Rate=3\" or render.depth=16");
   }
-  const std::string name = set.substr(0, equals);
   const json value = EditValue(std::string_view(set).substr(equals + 1));
-  if (name.starts_with(kRenderPrefix)) {
-    ObjectMember(document, "render", option)[name.substr(kRenderPrefix.size())] = value;
-    return;
-  }
-  for (const char* key : kTopLevelKeys) {
-    if (name == key) {
-      document[name] = value;
-      return;
-    }
-  }
-  const std::string param = name.starts_with(kParamsPrefix) ? name.substr(kParamsPrefix.size()) : name;
-  ObjectMember(document, "params", option)[param] = value;
+  const auto [object, member] = SetTarget(set.substr(0, equals));
+  json& target = *object == '\0' ? document : ObjectMember(document, object, option);
+  target[member] = value;
 }
 
 // "1920x1080" or "1920×1080", each side within the layer limit.
@@ -73,7 +76,7 @@ std::pair<long long, long long> ParseSize(const std::string& text) {
     const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
     if (part.empty() || error != std::errc() || end != part.data() + part.size() || value < 1 ||
         value > kMaxLayerSide) {
-      throw SceneError(option + ": expected WIDTHxHEIGHT, each a whole number of pixels from 1 to " +
+      throw SceneEditError(option + ": expected WIDTHxHEIGHT, each a whole number of pixels from 1 to " +
                        std::to_string(kMaxLayerSide) + ", e.g. 1920x1080");
     }
     return value;
@@ -119,9 +122,12 @@ void ScalePoints(json& document, double sx, double sy, const ParamDefinitions& d
 void ApplySize(json& document, const std::string& text, const ParamDefinitions& definitions) {
   const std::string option = "--size " + ShownValue(json(text));
   const auto [width, height] = ParseSize(text);
-  if (document.contains("input") && document["input"].is_string()) {
-    throw SceneError(option + ": the layer is the image " + ShownValue(document["input"]) +
-                     ", whose size it keeps; --size is for solid and transparent layers");
+  // An input image, sequence or video, named alone or as {"file": NAME, ...}.
+  const json input = document.contains("input") ? document["input"] : json();
+  const json file = input.is_object() && input.contains("file") ? input["file"] : input;
+  if (file.is_string()) {
+    throw SceneEditError(option + ": the layer is the image " + ShownValue(file) +
+                         ", whose size it keeps; --size is for solid and transparent layers");
   }
   const json& old_width = document.contains("width") ? document["width"] : json();
   const json& old_height = document.contains("height") ? document["height"] : json();
@@ -135,6 +141,27 @@ void ApplySize(json& document, const std::string& text, const ParamDefinitions& 
 }
 
 }  // namespace
+
+std::optional<std::string> BlameEdit(const SceneEdits& edits, const std::string& message) {
+  const auto about = [&message](const std::string& key) {
+    return message.starts_with(key) && message.size() > key.size() &&
+           std::string_view(":.[").find(message[key.size()]) != std::string_view::npos;
+  };
+  for (auto set = edits.sets.rbegin(); set != edits.sets.rend(); ++set) {
+    const std::size_t equals = set->find('=');
+    if (equals == std::string::npos || equals == 0) continue;
+    const auto [object, member] = SetTarget(set->substr(0, equals));
+    // A member the object may not hold is refused at the object's key.
+    const std::string unknown = std::string(object) + ": unknown key " + ShownValue(json(member));
+    if (about(MemberKey(object, member)) || (*object != '\0' && message.starts_with(unknown))) {
+      return SetOption(*set) + ": " + message;
+    }
+  }
+  if (edits.size && (about("width") || about("height"))) {
+    return "--size " + ShownValue(json(*edits.size)) + ": " + message;
+  }
+  return std::nullopt;
+}
 
 void ApplySceneEdits(json& document, const SceneEdits& edits, const ParamDefinitions& definitions) {
   if (!document.is_object()) {

@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/core/session/param_definitions.h"
+#include "host/scene/scene_error.h"
 
 namespace host {
 
@@ -29,9 +30,25 @@ struct SceneEdits {
   bool empty() const { return sets.empty() && !size; }
 };
 
-// Applies --size, then each --set in order. Throws SceneError naming the
+// A scene refused for what the command line changed in it: a malformed edit,
+// a size given to an image layer, or a value an edit set that the scene's
+// checks refuse. The message starts with the edit ("--set \"render.depth=7\":
+// render.depth: expected 8, 16 or 32, got 7"), not with the scene file,
+// which is not where the fault is.
+class SceneEditError : public SceneError {
+ public:
+  using SceneError::SceneError;
+};
+
+// Applies --size, then each --set in order. Throws SceneEditError naming the
 // option for a malformed edit or a size given to an image layer.
 void ApplySceneEdits(nlohmann::json& document, const SceneEdits& edits,
                      const ParamDefinitions& definitions);
+
+// A scene's message about a value that an edit set (the message starts with
+// that value's key, as every scene message does), with the edit in front;
+// nothing when no edit set it. Of several edits of one key, the last, which
+// set the value.
+std::optional<std::string> BlameEdit(const SceneEdits& edits, const std::string& message);
 
 }  // namespace host

@@ -44,8 +44,13 @@ int RunCheck(const std::string& module_path, const CheckOptions& options, std::o
   }
   if (!report.problems.empty()) {
     err << scene << ": " << report.problems.size()
-        << (report.problems.size() == 1 ? " problem" : " problems") << "; nothing would render\n";
-    return kExitCannotRender;
+        << (report.problems.size() == 1 ? " problem" : " problems");
+    if (report.edit_problems > 0) {
+      err << " (" << report.edit_problems << " from --set or --size)";
+    }
+    err << "; nothing would render\n";
+    // When only the command line's edits are at fault, the file is fine.
+    return report.edit_problems == report.problems.size() ? kExitUsage : kExitCannotRender;
   }
   if (options.frames) {
     const host::Scene loaded = host::LoadScene(scene, host.definitions(), options.edits);

@@ -19,6 +19,11 @@ std::string Line(const nlohmann::ordered_json& object) {
 
 }  // namespace
 
+void JsonProgress::Flush() {
+  out_.flush();
+  if (!out_) output_lost_.store(true);
+}
+
 void JsonProgress::Start(int frames, int to_render, int jobs,
                          const std::vector<std::pair<int, std::filesystem::path>>& skipped) {
   std::lock_guard lock(mutex_);
@@ -33,7 +38,7 @@ void JsonProgress::Start(int frames, int to_render, int jobs,
   for (const auto& [frame, file] : skipped) {
     out_ << Line({{"event", "skipped"}, {"frame", frame}, {"file", file.string()}}) << "\n";
   }
-  out_.flush();
+  Flush();
 }
 
 void JsonProgress::FrameDone(const host::WrittenFile& written) {
@@ -54,7 +59,7 @@ void JsonProgress::FrameDone(const host::WrittenFile& written) {
     if (written.field) line["field"] = written.field->string();
   }
   out_ << Line(line) << "\n";
-  out_.flush();
+  Flush();
 }
 
 void JsonProgress::End(int status, int written, double elapsed_s,
@@ -70,7 +75,7 @@ void JsonProgress::End(int status, int written, double elapsed_s,
                           elapsed_s > 0.0 ? std::round(100.0 * written / elapsed_s) / 100.0 : 0.0}};
   if (status != 0) line["error"] = error;
   out_ << Line(line) << "\n";
-  out_.flush();
+  Flush();
 }
 
 }  // namespace cli

@@ -14,6 +14,7 @@
 // inside, in the order things happened.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 #include <ostream>
@@ -44,7 +45,14 @@ class JsonProgress final : public host::FrameObserver {
   void End(int status, int written, double elapsed_s, const host::TimingReport& timing,
            const std::string& error);
 
+  // Whether a write failed: the output closed (a pipe whose reader ended),
+  // which a render takes as a request to stop. Thread-safe.
+  bool OutputLost() const { return output_lost_.load(); }
+
  private:
+  void Flush();  // with mutex_ held
+
+  std::atomic<bool> output_lost_{false};
   std::mutex mutex_;
   std::ostream& out_;
   int to_render_ = 0;

@@ -54,7 +54,7 @@ ProgressDisplay::ProgressDisplay(std::ostream& out, ProgressStyle style, int tot
         const std::string current = InFlight();
         if (!current.empty()) {
           out_ << "in flight:" << current << "\n";
-          out_.flush();
+          Flush();
         }
       }
     });
@@ -62,6 +62,11 @@ ProgressDisplay::ProgressDisplay(std::ostream& out, ProgressStyle style, int tot
 }
 
 ProgressDisplay::~ProgressDisplay() { Finish(); }
+
+void ProgressDisplay::Flush() {
+  out_.flush();
+  if (!out_) output_lost_.store(true);
+}
 
 void ProgressDisplay::FrameProgress(int slot, int frame, double fraction) {
   slots_[slot].frame.store(frame, std::memory_order_relaxed);
@@ -77,7 +82,7 @@ void ProgressDisplay::FrameDone(const host::WrittenFile& written) {
   if (style_ == ProgressStyle::kBar) out_ << "\r\033[K";
   out_ << written.line << "\n";
   if (style_ == ProgressStyle::kBar) Redraw();
-  out_.flush();
+  Flush();
 }
 
 void ProgressDisplay::Finish() {
@@ -87,7 +92,7 @@ void ProgressDisplay::Finish() {
     finished_ = true;
     if (style_ == ProgressStyle::kBar) {
       out_ << "\r\033[K";
-      out_.flush();
+      Flush();
     }
   }
   wake_.notify_all();
@@ -135,7 +140,7 @@ std::string ProgressDisplay::InFlight() const {
 
 void ProgressDisplay::Redraw() {
   out_ << "\r\033[K" << BarLine();
-  out_.flush();
+  Flush();
 }
 
 }  // namespace cli

@@ -41,6 +41,9 @@ class ProgressDisplay final : public host::FrameObserver {
   void FrameDone(const host::WrittenFile& written) override;
   // Ends the bar's line; later calls print nothing more.
   void Finish();
+  // Whether a write failed: the output closed (a pipe whose reader ended),
+  // which a render takes as a request to stop. Thread-safe.
+  bool OutputLost() const { return output_lost_.load(); }
 
  private:
   struct Slot {
@@ -50,6 +53,7 @@ class ProgressDisplay final : public host::FrameObserver {
   std::string BarLine() const;
   std::string InFlight() const;  // " 12:45% 13:20%"
   void Redraw();  // with mutex_ held
+  void Flush();   // with mutex_ held
 
   std::ostream& out_;
   const ProgressStyle style_;
@@ -61,6 +65,7 @@ class ProgressDisplay final : public host::FrameObserver {
   bool finished_ = false;
   std::mutex mutex_;
   std::condition_variable wake_;
+  std::atomic<bool> output_lost_{false};
   std::thread ticker_;  // redraws the bar, or logs slow frames, while frames run
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -328,11 +329,18 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
                                 "; use fewer --jobs or --threads. No frame was written",
                             host::RenderError::Cause::kResources);
   }
-  plan.stop_requested = &InterruptSignals::Requested;
-
+  // A closed standard output (its reader ended: `| head`) turns writes into
+  // errors rather than a SIGPIPE that kills the command where it stands,
+  // leaving temporaries and ffmpeg behind; the render then stops as on a
+  // signal (below). ffmpeg's pipe needs the same.
+  std::signal(SIGPIPE, SIG_IGN);
   const InterruptSignals signals;
   std::optional<JsonProgress> json_progress;
   std::optional<ProgressDisplay> display;
+  const auto output_lost = [&] {
+    return json_progress ? json_progress->OutputLost() : display && display->OutputLost();
+  };
+  plan.stop_requested = [&] { return InterruptSignals::Requested() || output_lost(); };
   if (json) {
     json_progress.emplace(out);
     json_progress->Start(static_cast<int>(frames.size()), static_cast<int>(plan.frames.size()),
@@ -365,11 +373,17 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
   } else if (!outcome.failure.empty()) {
     error = outcome.failure;
     status = ExitStatusOf(outcome.error);
+  } else if (output_lost() && outcome.stopped) {
+    // The status a shell shows for a command that SIGPIPE ended.
+    error = "standard output was closed (whatever read it has ended), so the render stopped: " +
+            written + "; the frames in flight were cancelled and left no file. Use --quiet, "
+            "or keep the output open, to render on";
+    status = ExitStatusOfSignal(SIGPIPE);
   }
   if (json) json_progress->End(status, outcome.written, outcome.elapsed_s, outcome.timing, error);
   if (status != 0) {
     err << "orbulet: " << error << "\n";
-    if (signal == 0) {
+    if (signal == 0 && !outcome.failure.empty()) {
       err << "orbulet: " << written;
       if (!outcome.unwritten.empty()) {
         err << "; not written: frames " << FramesText(outcome.unwritten);

@@ -55,7 +55,8 @@ TEST(SceneTooling, SetOverridesParametersAndSettings) {
   EXPECT_EQ(scene.render.quality, PF_Quality_LO);
   EXPECT_EQ(scene.render.rate.scale, 30000u);
 
-  // Edits are read like the file: refusals name the key and the choices.
+  // Edits are read like the file: refusals name the key and the choices,
+  // after the edit, which is where the fault is (not the file).
   const struct {
     std::vector<std::string> sets;
     std::string message;
@@ -70,8 +71,9 @@ TEST(SceneTooling, SetOverridesParametersAndSettings) {
     try {
       host::LoadScene(file, defs, {c.sets, std::nullopt});
       ADD_FAILURE() << "accepted " << c.sets.front();
-    } catch (const host::SceneError& error) {
-      EXPECT_EQ(std::string(error.what()).rfind(file.string() + ": ", 0), 0u) << error.what();
+    } catch (const host::SceneEditError& error) {
+      EXPECT_EQ(std::string(error.what()).rfind("--set \"" + c.sets.front() + "\": ", 0), 0u)
+          << error.what();
       EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
     }
   }

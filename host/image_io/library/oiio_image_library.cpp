@@ -1,6 +1,7 @@
 // The image library's side of image_library.h: reading and writing files
 // through OpenImageIO. Built as a shared object of its own that links the
 // library; nothing else of the host is in it.
+#include <OpenImageIO/color.h>
 #include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/imagebuf.h>
 #include <OpenImageIO/imagebufalgo.h>
@@ -252,7 +253,10 @@ void ConvertColors(float* pixels, long long width, long long height, const std::
   }
 }
 
-constexpr ImageLibrary kTable = {&ReadHeader, &ReadImage, &Encode, &ConvertColors};
+std::vector<std::string> ColorspaceNames() { return OIIO::ColorConfig().getColorSpaceNames(); }
+
+constexpr ImageLibrary kTable = {&ReadHeader, &ReadImage, &Encode, &ConvertColors,
+                                 &ColorspaceNames};
 
 }  // namespace
 }  // namespace host
