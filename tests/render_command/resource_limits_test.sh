@@ -84,9 +84,9 @@ else
   run_case threads_many_jobs "-u $((base + 4))" 4 "use fewer --jobs" -- --frames 0-7 --jobs 8 --threads 1
   run_case threads_enough "-u $((base + 8))" 0 "" -- --frames 0-3 --jobs 1 --threads 2
 fi
-# A narrowed CPU set: every default thread count follows it, so oneTBB is
-# never asked for more threads than it runs and prints nothing, also with
-# --quiet; the files are those of the whole machine's run.
+# A narrowed CPU set: every default thread count follows it, so no runner
+# is asked for more threads than the set holds and nothing is printed, also
+# with --quiet; the files are those of the whole machine's run.
 cpu=$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')
 mkdir -p "$work/all"
 "$orbulet" render "$scene" --frames 0-3 --out "$work/all/f_####.png" --set render.depth=8 --quiet
