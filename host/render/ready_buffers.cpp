@@ -22,12 +22,11 @@ std::vector<OwnedWorld> ReadyFrameBuffers(Session& session, const RenderSettings
   const OwnedWorld& layer = session.input_layer();
   const A_long width = DownsampledSize(layer.width(), settings.downsample_x);
   const A_long height = DownsampledSize(layer.height(), settings.downsample_y);
-  const int count = settings.region ? 1 : 2;
   std::vector<OwnedWorld> buffers;
-  buffers.reserve(count);
-  for (int i = 0; i < count; ++i) {
+  if (settings.region) return buffers;
+  for (const Depth depth : {settings.depth, Depth::k8}) {
     buffers.push_back(
-        OwnedWorld::Make(width, height, settings.depth, InitialPixels::kUnset, session.buffers()));
+        OwnedWorld::Make(width, height, depth, InitialPixels::kUnset, session.buffers()));
     TouchPages(buffers.back());
   }
   return buffers;

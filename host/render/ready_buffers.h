@@ -15,14 +15,14 @@
 
 namespace host {
 
-// The frame-sized buffers the host takes for each call of a render with
-// these settings, from the session's pool, every page touched: the call's
-// copy of the layer and, unless a region narrows it, the whole-frame output.
-// Where the layer is copy-on-write (OwnedWorld::CopyOnWrite) a call maps it
-// instead of copying, and the first block goes to the first frame-sized
-// world the module asks for (this module's field buffer); the module's
-// worlds are otherwise its choice and not foreseen. Destroying the
-// worlds gives the blocks back to the pool.
+// The frame-sized blocks a frame of a render with these settings takes from
+// the session's pool, every page touched: the whole-frame output at the
+// render's depth and the module's field buffer, a frame-sized 8-bit world
+// it asks for in every frame whatever the depth. The call's view of the
+// layer is a copy-on-write mapping (OwnedWorld::CopyOnWrite) and takes no
+// block. None with a region: the output's size is then the module's answer
+// to the request. Only blocks a frame takes are readied, so that none sits
+// in the pool unused. Destroying the worlds gives the blocks back.
 std::vector<OwnedWorld> ReadyFrameBuffers(Session& session, const RenderSettings& settings);
 
 }  // namespace host
