@@ -131,6 +131,11 @@ test('the effect-controls panel in Chromium', async (t) => {
     headless: true,
     args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
            '--disable-sync', '--no-first-run',
+           // Chromium repaints only the changed part of a tile, clipped, and
+           // the edges of round shapes across that clip blend a little
+           // differently; which parts changed depends on when the page's
+           // updates arrived. Whole tiles make the same picture every run.
+           ...(options.screenshots ? ['--disable-partial-raster'] : []),
            ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
   });
   t.after(async () => {
@@ -349,6 +354,14 @@ test('the effect-controls panel in Chromium', async (t) => {
       const info = document.getElementById('render-info');
       info.textContent = info.textContent.replace(/, [0-9.]+ ms$/, '');
     });
+    // Nor does it show the checkout's own folder: the scene's path is given
+    // from where the script runs, as the README's commands give paths.
+    await page.evaluate(({ full, shown }) => {
+      for (const id of ['scene-file', 'message']) {
+        const element = document.getElementById(id);
+        element.textContent = element.textContent.replaceAll(full, shown);
+      }
+    }, { full: path.resolve(sceneFile), shown: path.relative(process.cwd(), path.resolve(sceneFile)) });
     await page.screenshot({ path: path.join(options.screenshots, 'preview_panel.png'), animations: 'disabled', caret: 'hide' });
   }
   assert.deepEqual(pageErrors, []);
