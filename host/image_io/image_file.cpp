@@ -5,9 +5,11 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "host/core/pixels/memory_reach.h"
 #include "host/core/session/pixel_convert.h"
 #include "host/files/atomic_file.h"
 #include "host/image_io/fast_png.h"
@@ -184,7 +186,59 @@ const ImageFormat& RequireFormat(const std::filesystem::path& path, const char* 
 
 }  // namespace
 
+std::uint64_t ImageDecodeBytes(const ImageHeader& header) {
+  // Sides no world can have (a header may declare up to 2^31) need more
+  // than any machine holds; below that the sums cannot overflow.
+  constexpr long long kLargestSide = 1 << 24;
+  if (header.width < 0 || header.height < 0 || header.width > kLargestSide ||
+      header.height > kLargestSide) {
+    return std::numeric_limits<std::uint64_t>::max();
+  }
+  // At most four channels of the layer's own channel size.
+  return static_cast<std::uint64_t>(header.width) * static_cast<std::uint64_t>(header.height) *
+             static_cast<std::uint64_t>(BytesPerPixel(header.depth)) +
+         OwnedWorld::BytesFor(static_cast<A_long>(header.width), static_cast<A_long>(header.height),
+                              header.depth);
+}
+
+namespace {
+
+// Each encoder reserves room for the raw file values up front (the fast PNG
+// writer a little more for deflate's worst case) and hands rows over in
+// blocks of at most a megabyte; a TIFF file is written into a memory file,
+// then copied out.
+std::uint64_t EncodedFileBytes(std::uint64_t raw, ImageFileType type) {
+  constexpr std::uint64_t kBlocksAndHeaders = 1u << 20;
+  return (type == ImageFileType::kTiff ? 2 * raw : raw + raw / 1024) + kBlocksAndHeaders;
+}
+
+}  // namespace
+
+std::uint64_t FrameEncodeBytes(A_long width, A_long height, Depth depth, const ImageFormat& format) {
+  const bool to_float = format.type == ImageFileType::kExr && depth != Depth::kFloat;
+  const Depth values = to_float ? Depth::kFloat : depth;
+  // Four channels a pixel and a filter byte a row, at the values' size.
+  const std::uint64_t raw = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) *
+                                static_cast<std::uint64_t>(BytesPerPixel(values)) +
+                            static_cast<std::uint64_t>(height);
+  return (to_float ? OwnedWorld::BytesFor(width, height, Depth::kFloat) : 0) +
+         EncodedFileBytes(raw, format.type);
+}
+
+std::uint64_t FieldEncodeBytes(A_long width, A_long height) {
+  // The values read out of the field's world, then written as a TIFF or a
+  // portable float map at most.
+  const std::uint64_t values = static_cast<std::uint64_t>(width) *
+                               static_cast<std::uint64_t>(height) * sizeof(float);
+  return values + EncodedFileBytes(values, ImageFileType::kTiff);
+}
+
 OwnedWorld ReadImageFile(const std::filesystem::path& path) {
+  const ImageHeader header = ReadImageHeader(path);
+  CheckAllocationFits(ImageDecodeBytes(header),
+                      "image " + path.string() + " (" + std::to_string(header.width) + " x " +
+                          std::to_string(header.height) + " pixels at " +
+                          std::to_string(BitDepthOf(header.depth)) + " bits)");
   const DecodedImage file = IsPngFile(path) ? ReadPngFile(path) : TheImageLibrary().read_image(path);
   const A_long width = static_cast<A_long>(file.width);
   const A_long height = static_cast<A_long>(file.height);

@@ -18,6 +18,7 @@
 // the world's range, so a written 16-bit frame reads back unchanged.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@
 #include "host/core/session/owned_world.h"
 #include "host/image_io/image_file_error.h"
 #include "host/image_io/image_format.h"
+#include "host/image_io/image_header.h"
 
 namespace host {
 
@@ -34,7 +36,14 @@ namespace host {
 // integer files a 16-bit world, half and float files a float world. Grey
 // files fill red, green and blue alike; files without alpha are opaque.
 // Throws ImageFileError naming the file when it cannot be read.
+// Before decoding, the header's size is checked against the memory this
+// process may still take (MemoryShortError, host/core/pixels/memory_reach.h),
+// so that a file declaring a huge size is refused before it is allocated for.
 OwnedWorld ReadImageFile(const std::filesystem::path& path);
+
+// The most bytes ReadImageFile takes for a file of this header: the file's
+// decoded values and the layer made of them, both held at once.
+std::uint64_t ImageDecodeBytes(const ImageHeader& header);
 
 // How a frame goes into its file. The defaults keep every value exactly as
 // the world holds it (straight alpha, full float); a program passes the
@@ -64,6 +73,15 @@ std::string FileColorspace(const FrameFileOptions& options);
 // mode, the compression or a colour space is refused, or encoding fails.
 std::vector<unsigned char> EncodeFrame(const OwnedWorld& frame, const ImageFormat& format,
                                        const FrameFileOptions& options, const std::string& name);
+
+// The most bytes EncodeFrame takes for a width x height frame of `depth`
+// into `format`: a float copy for an integer frame going into EXR, and the
+// encoded file, whose room is reserved at the raw values' size.
+std::uint64_t FrameEncodeBytes(A_long width, A_long height, Depth depth, const ImageFormat& format);
+
+// The same for EncodeField of a width x height field, with the field's
+// values read out of its world.
+std::uint64_t FieldEncodeBytes(A_long width, A_long height);
 
 // A field (see field_world.h) as the bytes of a single-channel float file.
 std::vector<unsigned char> EncodeField(const FieldImage& field, const ImageFormat& format,

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -49,6 +50,7 @@ class Reader {
   ImageHeader Header() {
     ImageHeader header;
     if (!ReadInfo()) Fail(why_);
+    CheckDataCanFill();
     header.width = png_get_image_width(png_, info_);
     header.height = png_get_image_height(png_, info_);
     header.depth = png_get_bit_depth(png_, info_) == 16 ? Depth::k16 : Depth::k8;
@@ -58,13 +60,37 @@ class Reader {
   DecodedImage Pixels() {
     DecodedImage image;
     std::vector<png_bytep> rows;
-    if (!ReadInfo() || !Decode(image, rows)) Fail(why_);
+    if (!ReadInfo()) Fail(why_);
+    CheckDataCanFill();
+    if (!Decode(image, rows)) Fail(why_);
     return image;
   }
 
  private:
   [[noreturn]] void Fail(const std::string& why) const {
     throw ImageFileError("cannot read image " + path_.string() + ": " + why);
+  }
+
+  // Deflate packs at most 1032 bytes into one (a run of 258-byte copies, two
+  // bits each), so a file smaller than its rows' bytes / 1032 holds no such
+  // image: a header can declare 30000 x 30000 pixels in a file of 65 bytes,
+  // and the decode would allocate gigabytes before finding the data gone.
+  void CheckDataCanFill() const {
+    constexpr std::uint64_t kLargestRatio = 1032;
+    const std::uint64_t width = png_get_image_width(png_, info_);
+    const std::uint64_t height = png_get_image_height(png_, info_);
+    const std::uint64_t bits = static_cast<std::uint64_t>(png_get_channels(png_, info_)) *
+                               png_get_bit_depth(png_, info_);
+    const std::uint64_t row_bytes = (width * bits + 7) / 8;
+    std::error_code error;
+    const std::uintmax_t file_bytes = std::filesystem::file_size(path_, error);
+    if (error) return;
+    if (height * row_bytes > kLargestRatio * file_bytes + 1024) {
+      throw ImageFileError("cannot read image " + path_.string() + ": it declares " +
+                           std::to_string(width) + " x " + std::to_string(height) +
+                           " pixels, more than its " + std::to_string(file_bytes) +
+                           " bytes can hold (the file is cut short or damaged)");
+    }
   }
 
   // The steps that may call OnError sit in functions without C++ objects

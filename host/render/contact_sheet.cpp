@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "host/image_io/image_file.h"
+
 namespace host {
 namespace {
 
@@ -43,14 +45,39 @@ void DrawNumber(OwnedWorld& sheet, A_long left, A_long top, int number) {
 
 }  // namespace
 
+ContactSheet::Layout ContactSheet::LayoutFor(std::size_t frame_count, A_long frame_width,
+                                             A_long frame_height) {
+  Layout layout;
+  layout.columns =
+      std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(frame_count)))));
+  layout.tile_width =
+      std::clamp<A_long>((kMaxSheetWidth - kGap) / layout.columns - kGap, 8, kMaxTileWidth);
+  layout.tile_width = std::min(layout.tile_width, frame_width);
+  layout.tile_height = std::max<A_long>(
+      1, static_cast<A_long>(std::lround(static_cast<double>(layout.tile_width) * frame_height /
+                                         frame_width)));
+  const int rows = static_cast<int>((frame_count + layout.columns - 1) / layout.columns);
+  layout.width = kGap + layout.columns * (layout.tile_width + kGap);
+  layout.height = kGap + std::max(rows, 1) * (layout.tile_height + kLabelHeight);
+  return layout;
+}
+
+std::uint64_t ContactSheet::MemoryFor(std::size_t frame_count, A_long frame_width,
+                                      A_long frame_height, const ImageFormat& format) {
+  const Layout layout = LayoutFor(frame_count, frame_width, frame_height);
+  const std::uint64_t tiles = static_cast<std::uint64_t>(frame_count) *
+                              static_cast<std::uint64_t>(layout.tile_width) *
+                              static_cast<std::uint64_t>(layout.tile_height) * sizeof(PF_Pixel8);
+  return tiles + OwnedWorld::BytesFor(layout.width, layout.height, Depth::k8) +
+         FrameEncodeBytes(layout.width, layout.height, Depth::k8, format);
+}
+
 ContactSheet::ContactSheet(std::size_t frame_count, A_long frame_width, A_long frame_height)
     : frame_width_(frame_width), frame_height_(frame_height), tiles_(frame_count) {
-  columns_ = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(frame_count)))));
-  tile_width_ = std::clamp<A_long>((kMaxSheetWidth - kGap) / columns_ - kGap, 8, kMaxTileWidth);
-  tile_width_ = std::min(tile_width_, frame_width);
-  tile_height_ =
-      std::max<A_long>(1, static_cast<A_long>(std::lround(static_cast<double>(tile_width_) *
-                                                          frame_height / frame_width)));
+  const Layout layout = LayoutFor(frame_count, frame_width, frame_height);
+  columns_ = layout.columns;
+  tile_width_ = layout.tile_width;
+  tile_height_ = layout.tile_height;
 }
 
 void ContactSheet::Add(std::size_t index, int frame_number, const OwnedWorld& frame) {
@@ -90,11 +117,11 @@ void ContactSheet::Add(std::size_t index, int frame_number, const OwnedWorld& fr
 
 OwnedWorld ContactSheet::Compose() const {
   std::lock_guard lock(mutex_);
-  const int rows = static_cast<int>((tiles_.size() + columns_ - 1) / columns_);
+  const Layout layout = LayoutFor(tiles_.size(), frame_width_, frame_height_);
   const A_long cell_width = tile_width_ + kGap;
   const A_long cell_height = tile_height_ + kLabelHeight;
-  const A_long width = kGap + columns_ * cell_width;
-  const A_long height = kGap + std::max(rows, 1) * cell_height;
+  const A_long width = layout.width;
+  const A_long height = layout.height;
   OwnedWorld sheet = OwnedWorld::Make(width, height, Depth::k8);
   for (A_long y = 0; y < height; ++y) {
     for (A_long x = 0; x < width; ++x) sheet.Pixel8(x, y) = kGrey;

@@ -2,6 +2,10 @@
 
 namespace host {
 
+std::uint64_t EffectWorldBytes(A_long width, A_long height) {
+  return OwnedWorld::BytesFor(width, height, Depth::k8);
+}
+
 void EffectInstance::ApplyScene(const Scene& scene) {
   host::ApplyScene(scene, session());
   scene_ = &scene;

@@ -15,10 +15,17 @@
 //   host::CheckFrame(result, 12);                   // throws RenderError
 #pragma once
 
+#include <cstdint>
+
 #include "host/core/session/module_instance.h"
 #include "host/scene/scene.h"
 
 namespace host {
+
+// The worlds the effect makes itself in each render, through the host's
+// world suite: its field buffer, one 8-bit world the size of its output
+// (at most the frame's, width x height).
+std::uint64_t EffectWorldBytes(A_long width, A_long height);
 
 class EffectInstance : public ModuleInstance {
  public:

@@ -35,6 +35,14 @@ std::vector<PlannedFile> FrameFilesSink::Files(const std::vector<int>& frames) c
   return files;
 }
 
+SinkMemory FrameFilesSink::Memory(const FrameShape& shape) const {
+  SinkMemory memory;
+  memory.per_frame = FrameEncodeBytes(shape.width, shape.height, shape.depth, format_);
+  // The module's field is the size of its output, at most the frame's.
+  if (field_) memory.per_frame += FieldEncodeBytes(shape.width, shape.height);
+  return memory;
+}
+
 void FrameFilesSink::Take(const RenderedFrame& frame, WrittenFile& written) {
   const fs::path file = out_.Format(frame.frame);
   MakeParentFolder(file);
@@ -58,6 +66,12 @@ void FrameFilesSink::Take(const RenderedFrame& frame, WrittenFile& written) {
 
 ContactSheetSink::ContactSheetSink(fs::path file) : file_(std::move(file)) {}
 
+SinkMemory ContactSheetSink::Memory(const FrameShape& shape) const {
+  return {ContactSheet::MemoryFor(shape.frame_count, shape.width, shape.height,
+                                  *FormatOfPath(file_)),
+          0};
+}
+
 void ContactSheetSink::Start(const FrameShape& shape) {
   sheet_ = std::make_unique<ContactSheet>(shape.frame_count, shape.width, shape.height);
 }
@@ -76,12 +90,24 @@ std::optional<WrittenFile> ContactSheetSink::Finish() {
 VideoSink::VideoSink(fs::path file, const std::string& codec)
     : file_(std::move(file)), codec_(ChooseVideoCodec(codec, file_)) {}
 
+// Two frames per job may wait for a slow earlier one.
+std::size_t VideoSink::Window(const FrameShape& shape) {
+  return static_cast<std::size_t>(2 * shape.jobs);
+}
+
+SinkMemory VideoSink::Memory(const FrameShape& shape) const {
+  const std::uint64_t bytes = static_cast<std::uint64_t>(shape.width) *
+                              static_cast<std::uint64_t>(shape.height) * 4;
+  // Each frame's bytes being made and the window's waiting frames; the
+  // pipe to ffmpeg holds its own 64 KiB, in the kernel.
+  return {kPipeBytes, VideoFrameWorkBytes(shape.width, shape.height, shape.depth) +
+                          Window(shape) / static_cast<std::size_t>(shape.jobs) * bytes};
+}
+
 void VideoSink::Start(const FrameShape& shape) {
   MakeParentFolder(file_);
-  // Two frames per job may wait for a slow earlier one.
   encoder_ = std::make_unique<VideoEncoder>(file_, shape.width, shape.height, shape.rate,
-                                            shape.frame_count,
-                                            static_cast<std::size_t>(2 * shape.jobs), codec_);
+                                            shape.frame_count, Window(shape), codec_);
 }
 
 void VideoSink::Take(const RenderedFrame& frame, WrittenFile&) {

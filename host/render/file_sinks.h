@@ -33,6 +33,7 @@ class FrameFilesSink final : public FrameSink {
   FrameFilesSink(FramePattern out, const ImageFormat& format, FrameFileOptions options,
                  std::optional<FramePattern> field = std::nullopt);
   std::vector<PlannedFile> Files(const std::vector<int>& frames) const override;
+  SinkMemory Memory(const FrameShape& shape) const override;
   void Take(const RenderedFrame& frame, WrittenFile& written) override;
 
  private:
@@ -50,6 +51,7 @@ class ContactSheetSink final : public FrameSink {
   std::vector<PlannedFile> Files(const std::vector<int>&) const override {
     return {{file_, "the contact sheet"}};
   }
+  SinkMemory Memory(const FrameShape& shape) const override;
   void Start(const FrameShape& shape) override;
   void Take(const RenderedFrame& frame, WrittenFile& written) override;
   std::optional<WrittenFile> Finish() override;
@@ -69,6 +71,7 @@ class VideoSink final : public FrameSink {
   std::vector<PlannedFile> Files(const std::vector<int>&) const override {
     return {{file_, "the video"}};
   }
+  SinkMemory Memory(const FrameShape& shape) const override;
   void Start(const FrameShape& shape) override;
   void Take(const RenderedFrame& frame, WrittenFile& written) override;
   std::optional<WrittenFile> Finish() override;
@@ -76,6 +79,9 @@ class VideoSink final : public FrameSink {
   void Close() override;
 
  private:
+  static std::size_t Window(const FrameShape& shape);
+  static constexpr std::uint64_t kPipeBytes = 64 * 1024;
+
   std::filesystem::path file_;
   const VideoCodec& codec_;
   std::unique_ptr<VideoEncoder> encoder_;

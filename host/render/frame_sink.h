@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -48,9 +49,24 @@ struct WrittenFile {
   FrameTiming timing;  // a frame's
 };
 
+// What a sink holds, for the render's memory budget drawn up before the
+// first frame: once for the render (a sheet of tiles), and for each frame
+// in flight while the sink has it (its encoding, frames waiting in order).
+struct SinkMemory {
+  std::uint64_t whole = 0;
+  std::uint64_t per_frame = 0;
+};
+
 class FrameSink {
  public:
   virtual ~FrameSink() = default;
+  // What the sink will hold for frames of this shape. A sink that keeps
+  // nothing beyond the picture it is handed (a callback, a caller's buffer
+  // already allocated) holds nothing.
+  virtual SinkMemory Memory(const FrameShape& shape) const {
+    (void)shape;
+    return {};
+  }
   // The files the sink will write for these frames, each named for people
   // ("frame 7", "the contact sheet"), before the first frame: the loop
   // refuses a render where one would replace an input or another output.

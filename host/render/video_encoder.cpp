@@ -137,6 +137,12 @@ void VideoEncoder::Finish() {
   }
 }
 
+std::uint64_t VideoFrameWorkBytes(A_long width, A_long height, Depth depth) {
+  return 2 * OwnedWorld::BytesFor(width, height, depth) +
+         OwnedWorld::BytesFor(width, height, Depth::k8) +
+         static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4;
+}
+
 std::vector<std::uint8_t> VideoFrameBytes(const OwnedWorld& frame, bool keep_alpha) {
   OwnedWorld over;
   if (keep_alpha) {

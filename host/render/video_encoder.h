@@ -74,4 +74,8 @@ class VideoEncoder {
 // else composited over black.
 std::vector<std::uint8_t> VideoFrameBytes(const OwnedWorld& frame, bool keep_alpha = false);
 
+// The most bytes VideoFrameBytes holds at once for a frame of this size and
+// depth: the frame over black (or its copy), that at 8 bits and the bytes.
+std::uint64_t VideoFrameWorkBytes(A_long width, A_long height, Depth depth);
+
 }  // namespace host

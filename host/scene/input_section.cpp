@@ -3,6 +3,7 @@
 #include <climits>
 #include <new>
 
+#include "host/core/pixels/memory_reach.h"
 #include "host/image_io/image_file.h"
 #include "host/image_io/image_header.h"
 #include "host/image_io/layer_sequence.h"
@@ -37,6 +38,9 @@ OwnedWorld SolidLayer(A_long width, A_long height, PF_Pixel color) {
   if (const std::string problem = LayerSizeProblem(width, height, Depth::k8); !problem.empty()) {
     throw SceneError("width, height: " + problem);
   }
+  CheckAllocationFits(OwnedWorld::BytesFor(width, height, Depth::k8),
+                      "width, height: a layer of " + std::to_string(width) + " x " +
+                          std::to_string(height) + " pixels");
   OwnedWorld layer;
   try {
     layer = OwnedWorld::Make(width, height, Depth::k8);

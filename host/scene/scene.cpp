@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "host/core/pixels/memory_reach.h"
 #include "host/scene/input_section.h"
 #include "host/scene/json_field.h"
 #include "host/scene/lights_section.h"
@@ -103,6 +104,8 @@ Scene LoadScene(const std::filesystem::path& file, const ParamDefinitions& defin
       throw SceneEditError(*blamed);
     }
     throw SceneError(file.string() + ": " + error.what());
+  } catch (const MemoryShortError& error) {
+    throw MemoryShortError(file.string() + ": " + error.what());
   }
   for (std::string& warning : scene.warnings) {
     if (std::optional<std::string> blamed = BlameEdit(edits, warning)) warning = *blamed;

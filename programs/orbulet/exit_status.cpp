@@ -3,6 +3,7 @@
 #include <new>
 #include <system_error>
 
+#include "host/core/pixels/memory_reach.h"
 #include "host/files/atomic_file.h"
 #include "host/files/companion_library.h"
 #include "host/files/output_collisions.h"
@@ -32,6 +33,7 @@ ExitStatus ExitStatusOf(const std::exception& error) {
   }
   if (dynamic_cast<const host::FileWriteError*>(&error) ||
       dynamic_cast<const host::CompanionLibraryError*>(&error) ||
+      dynamic_cast<const host::MemoryShortError*>(&error) ||
       dynamic_cast<const host::ChildProcessError*>(&error) ||
       dynamic_cast<const std::bad_alloc*>(&error) ||
       dynamic_cast<const std::system_error*>(&error)) {

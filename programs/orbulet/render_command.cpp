@@ -19,6 +19,7 @@
 #include "host/render/file_sinks.h"
 #include "host/render/frame_loop.h"
 #include "host/core/session/render_error.h"
+#include "host/render/memory_budget.h"
 #include "host/scene/scene.h"
 #include "programs/orbulet/command_error.h"
 #include "programs/orbulet/frame_chunks.h"
@@ -292,6 +293,14 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
   const int cores = host::UsableCores();
   plan.jobs = std::clamp(options.jobs > 0 ? options.jobs : cores, 1,
                          static_cast<int>(std::clamp<std::size_t>(plan.frames.size(), 1, 256)));
+  // Before any thread starts: the rows' runners (at most every core, or
+  // --threads) and the progress display besides the jobs.
+  const int asked_jobs = plan.jobs;
+  const host::MemoryFit fit = host::FitPlanToMemory(plan, std::max(options.threads, cores) + 1);
+  if (fit.jobs < asked_jobs) {
+    err << "warning: " << fit.jobs << " of the " << asked_jobs
+        << " jobs asked run, as many frames in flight as fit in memory: " << fit.problem << "\n";
+  }
   // When the frames in flight already fill the cores, spreading each
   // frame's rows over the shared pool only adds hand-offs (measured: the
   // same frames per second either way), so then the rows stay on each

@@ -163,6 +163,20 @@ class SummedAreaTable {
   A_long height() const { return height_; }
   std::size_t bytes() const { return wide_ ? wide_sums_.bytes() : narrow_sums_.bytes(); }
 
+  // The most bytes Build may take for a width x height world: every channel
+  // stored, in sums as wide as the image's size may need (8-bit images of
+  // up to 16.8 Mpx always fit 32-bit sums), for a memory budget drawn up
+  // before the table is made.
+  static std::uint64_t BytesBound(A_long width, A_long height) {
+    const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    const bool narrow = kInteger && sizeof(typename PixelTraits<Pixel>::Channel) == 1 &&
+                        static_cast<double>(pixels) * PixelTraits<Pixel>::kMax < 4294967296.0;
+    const std::uint64_t sum_bytes = narrow ? sizeof(NarrowSum) : sizeof(WideSum);
+    return ((static_cast<std::uint64_t>(width) + 1) * 4 * (static_cast<std::uint64_t>(height) + 1) +
+            PrefixSums<WideSum>::kPaddingValues) *
+           sum_bytes;
+  }
+
   // The kChannels index of stored channel i (i < the prefix sums'
   // channels()) and of left-out channel k (k < 4 - channels()).
   int StoredChannel(int i) const { return stored_[i]; }

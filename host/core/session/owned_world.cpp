@@ -11,6 +11,10 @@
 namespace host {
 namespace {
 
+A_long RowBytes(A_long width, Depth depth) {
+  return (width + kRowPaddingPixels) * BytesPerPixel(depth);
+}
+
 // What host_reserved of this host's worlds points at. The marker tells such a
 // world from one whose host_reserved was set by somebody else.
 struct WorldTag {
@@ -91,6 +95,13 @@ PF_PixelFormat PixelFormatOf(const PF_EffectWorld& world) {
 
 OwnedWorld::OwnedWorld() : OwnedWorld(Make(0, 0, Depth::k8)) {}
 
+std::uint64_t OwnedWorld::BytesFor(A_long width, A_long height, Depth depth) {
+  const std::uint64_t bytes =
+      static_cast<std::uint64_t>(RowBytes(width, depth)) * static_cast<std::uint64_t>(height);
+  // At least one byte, so that even an empty world has a data pointer.
+  return bytes == 0 ? 1 : bytes;
+}
+
 OwnedWorld OwnedWorld::MakeWithoutPixels(A_long width, A_long height,
                                          Depth depth) {
   if (width < 0 || height < 0) throw std::invalid_argument("negative world size");
@@ -100,7 +111,7 @@ OwnedWorld OwnedWorld::MakeWithoutPixels(A_long width, A_long height,
   s.depth = depth;
   s.tag.format = PixelFormatOf(depth);
   s.world.world_flags = depth == Depth::k16 ? PF_WorldFlag_DEEP : 0;
-  s.world.rowbytes = (width + kRowPaddingPixels) * BytesPerPixel(depth);
+  s.world.rowbytes = RowBytes(width, depth);
   s.world.width = width;
   s.world.height = height;
   s.world.extent_hint = {0, 0, width, height};
@@ -120,8 +131,7 @@ OwnedWorld OwnedWorld::Make(A_long width, A_long height, Depth depth, InitialPix
   Storage& s = *result.storage_;
   const std::size_t bytes = static_cast<std::size_t>(s.world.rowbytes) *
                             static_cast<std::size_t>(height);
-  // At least one byte, so that even an empty world has a data pointer.
-  s.bytes = bytes == 0 ? 1 : bytes;
+  s.bytes = static_cast<std::size_t>(BytesFor(width, height, depth));
   s.pixels = pool ? pool->Take(s.bytes) : LargeBuffer<std::byte>(s.bytes, Access::kStreamed);
   s.pool = pool;
   if (initial != InitialPixels::kUnset) {

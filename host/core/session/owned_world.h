@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -49,6 +50,9 @@ class OwnedWorld {
                          const std::shared_ptr<BufferPool>& pool);
   // A world record that reports success but has no pixels (data null).
   static OwnedWorld MakeWithoutPixels(A_long width, A_long height, Depth depth);
+  // The bytes Make allocates for a world of this size and depth, for a
+  // caller that must know before it asks (a render's memory budget).
+  static std::uint64_t BytesFor(A_long width, A_long height, Depth depth);
 
   OwnedWorld(OwnedWorld&&) noexcept;
   OwnedWorld& operator=(OwnedWorld&&) noexcept;

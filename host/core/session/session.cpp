@@ -8,6 +8,7 @@
 #include "host/core/session/internal/prepared_inputs.h"
 #include "host/core/session/world_fill.h"
 #include "host/core/pixels/parallel_for.h"
+#include "host/core/pixels/summed_area_table.h"
 
 namespace host {
 namespace {
@@ -56,6 +57,7 @@ void Session::SetInputLayer(OwnedWorld layer) {
   if (!layer.has_pixels()) throw std::invalid_argument("the input layer has no pixels");
   layer.SetOrigin(0, 0);
   inputs_ = std::make_shared<PreparedInputs>(std::move(layer));
+  buffers_->RestartPeak();
 }
 
 const OwnedWorld& Session::input_layer() const { return inputs_->layer(); }
@@ -144,6 +146,35 @@ OwnedWorld Session::FrameOf(OwnedWorld& output, A_long width, A_long height,
   OwnedWorld frame = std::move(output);
   output = OwnedWorld::MakeWithoutPixels(width, height, frame.depth());
   return frame;
+}
+
+std::uint64_t Session::peak_frame_buffer_bytes() const { return buffers_->peak_bytes_out(); }
+
+RenderMemory RenderMemoryOf(A_long layer_width, A_long layer_height, Depth layer_depth,
+                            const RenderSettings& settings) {
+  const A_long width = DownsampledSize(layer_width, settings.downsample_x);
+  const A_long height = DownsampledSize(layer_height, settings.downsample_y);
+  const std::uint64_t frame = OwnedWorld::BytesFor(width, height, settings.depth);
+  RenderMemory memory;
+  // PreparedInputs::FormFor: the layer itself when whole and at the
+  // render's depth; else downsampled, then converted.
+  const bool whole = settings.downsample_x.num == static_cast<A_long>(settings.downsample_x.den) &&
+                     settings.downsample_y.num == static_cast<A_long>(settings.downsample_y.den);
+  if (!whole || layer_depth != settings.depth) {
+    memory.prepared = OwnedWorld::BytesFor(width, height, layer_depth) + frame;
+  }
+  if (settings.quality == PF_Quality_HI) {
+    memory.prepared += settings.depth == Depth::k8    ? SummedAreaTable<PF_Pixel8>::BytesBound(width, height)
+                       : settings.depth == Depth::k16 ? SummedAreaTable<PF_Pixel16>::BytesBound(width, height)
+                                                      : SummedAreaTable<PF_PixelFloat>::BytesBound(width, height);
+  }
+  // HostCall's copy of the form and the output; on the smart path a region
+  // is composed into a frame of its own (FrameOf), as is every frame when
+  // the output is kept.
+  const bool composed = settings.keep_output ||
+                        (settings.path == RenderPath::kSmart && settings.region.has_value());
+  memory.per_call = (composed ? 3 : 2) * frame;
+  return memory;
 }
 
 FrameResult Session::RenderFrame(A_long time, const RenderSettings& settings) {

@@ -9,6 +9,7 @@
 // ParamStore may be changed at any time.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -61,6 +62,23 @@ struct FrameResult {
   CallAudit audit;
 };
 
+// The memory renders of a layer take besides the layer itself, as the
+// session and its calls allocate it, for a render's budget drawn up before
+// its first frame; a change to what a call allocates changes this with it.
+struct RenderMemory {
+  // Once per session for these settings: the layer's form (downsampled, at
+  // the render depth, with the copy made on the way) unless that is the
+  // layer itself, and at high quality the summed-area table its area
+  // samples read.
+  std::uint64_t prepared = 0;
+  // Each render call in flight: the frame-sized worlds it takes from the
+  // session's pool (its copy of the form, the output, a frame composed from
+  // a region's output). Worlds the module makes itself come on top.
+  std::uint64_t per_call = 0;
+};
+RenderMemory RenderMemoryOf(A_long layer_width, A_long layer_height, Depth layer_depth,
+                            const RenderSettings& settings);
+
 class Session {
  public:
   // Drives a module whose entry is linked into this program.
@@ -89,6 +107,9 @@ class Session {
   // Host-internal: where the calls' frame-sized worlds come from and return
   // to, so that each frame reuses the last one's memory.
   const std::shared_ptr<BufferPool>& buffers() const { return buffers_; }
+  // The most bytes the calls' frame-sized worlds, the module's included,
+  // held at once since the input layer was last set.
+  std::uint64_t peak_frame_buffer_bytes() const;
   // The composition holding the effect's layer (not owned; may be null).
   void SetComposition(const Composition* composition, A_long layer_index);
   const Composition* composition() const { return composition_; }

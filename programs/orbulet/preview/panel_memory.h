@@ -1,28 +1,25 @@
-// Whether the panel can hold a scene before it takes it. The panel keeps the
-// scene's layer, the session's copy of it, the layer in the render's depth,
-// the frame a render returns and its picture; while a scene replaces
-// another, the old one is still held. The scene reader compares one layer
-// with the machine's memory; a panel holding several copies must compare
-// them all with what this process may really still take (available memory,
-// its address-space and data limits, its control group's limit).
+// Whether the panel can hold a scene before it takes it. The panel keeps
+// one effect instance showing the scene's pictures: the render layer's
+// budget for such an instance (memory_budget.h) with the panel's own on
+// top: the forms of the draft sizes it renders, the picture each render
+// becomes, and, when only the scene's size is known yet, the layer the
+// scene reader is about to make. While a scene replaces another, the old one
+// is still held; the limits are read as what is left of them, so it counts.
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string>
+#include <vector>
 
-#include "host/core/session/owned_world.h"
+#include "host/core/pixels/memory_reach.h"
+#include "host/core/session/render_settings.h"
+#include "host/render/memory_budget.h"
 
 namespace preview {
 
-// The bytes this process may still allocate by every measure the system
-// offers; nullopt when none says.
-std::optional<std::uint64_t> MemoryWithinReach();
-
-// Empty when the panel's copies of a width x height layer of `layer_depth`,
-// rendered at `render_depth`, fit within `reach` bytes; else a message
-// saying what they need.
-std::string PanelMemoryProblem(long long width, long long height, host::Depth layer_depth,
-                               host::Depth render_depth, std::optional<std::uint64_t> reach);
+// Empty when the panel can show a layer of `layer` rendered with
+// `settings` within `limits`; else a message saying what it needs and
+// which limit stops it. `layer_made`: the layer is allocated already.
+std::string PanelMemoryProblem(const host::LayerShape& layer, const host::RenderSettings& settings,
+                               bool layer_made, const std::vector<host::MemoryLimit>& limits);
 
 }  // namespace preview

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "host/core/pixels/memory_reach.h"
 #include "host/scene/scene_error.h"
 #include "programs/orbulet/preview/access_guard.h"
 #include "programs/orbulet/preview/request_fields.h"
@@ -40,7 +41,9 @@ std::string TabOf(const httplib::Request& req) {
 }
 
 // Turns the failures an API handler may meet into answers: the request's
-// fault is 400 (413 for a body too large) with the reason, anything else 500.
+// fault is 400 (413 for a body too large) with the reason, and so is a scene
+// larger than this process's memory limits let it hold, like the panel's
+// own size checks; anything else 500.
 template <typename Handler>
 void Answer(httplib::Response& res, Handler&& handler) {
   try {
@@ -52,6 +55,8 @@ void Answer(httplib::Response& res, Handler&& handler) {
   } catch (const RequestError& error) {
     SendError(res, 400, error.what());
   } catch (const host::SceneError& error) {
+    SendError(res, 400, error.what());
+  } catch (const host::MemoryShortError& error) {
     SendError(res, 400, error.what());
   } catch (const std::exception& error) {
     SendError(res, 500, error.what());

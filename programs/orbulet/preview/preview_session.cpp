@@ -10,6 +10,7 @@
 #include "host/files/atomic_file.h"
 #include "host/render/file_sinks.h"
 #include "host/render/frame_loop.h"
+#include "host/render/memory_budget.h"
 #include "host/render/memory_sinks.h"
 #include "programs/orbulet/command_error.h"
 #include "programs/orbulet/preview/control_catalog.h"
@@ -108,6 +109,10 @@ host::FramePattern RangePattern(const fs::path& folder, const std::string& exten
   return host::FramePattern::FromParts((folder / "frame_").string(), 4, extension);
 }
 
+host::LayerShape LayerOf(const host::Scene& scene) {
+  return {scene.layer.width(), scene.layer.height(), scene.layer.depth()};
+}
+
 RenderSettings WithDraft(RenderSettings settings, int factor) {
   settings.downsample_x.den *= static_cast<A_u_long>(factor);
   settings.downsample_y.den *= static_cast<A_u_long>(factor);
@@ -119,7 +124,7 @@ RenderSettings WithDraft(RenderSettings settings, int factor) {
 PreviewSession::PreviewSession(const std::string& module_path, fs::path scene_file,
                                fs::path out_dir, EventFeed& feed)
     : host_(module_path), module_path_(module_path), scene_file_(std::move(scene_file)), out_dir_(std::move(out_dir)),
-      feed_(feed), memory_reach_(&MemoryWithinReach) {
+      feed_(feed), memory_limits_(&host::ReadMemoryLimits) {
   CheckOutputFolder(out_dir_);
   // The scene reader `orbulet check` and `render` use: a key given twice,
   // deep nesting or a file too large is refused the same way here.
@@ -130,11 +135,10 @@ PreviewSession::PreviewSession(const std::string& module_path, fs::path scene_fi
   } catch (const host::SceneError& error) {
     throw host::SceneError(scene_file_.string() + ": " + error.what());
   }
-  if (const std::string problem =
-          PanelMemoryProblem(scene->layer.width(), scene->layer.height(), scene->layer.depth(),
-                             scene->render.depth, memory_reach_());
+  if (const std::string problem = PanelMemoryProblem(LayerOf(*scene), scene->render, true,
+                                                     memory_limits_());
       !problem.empty()) {
-    throw host::SceneError(scene_file_.string() + ": " + problem);
+    throw host::MemoryShortError(scene_file_.string() + ": " + problem);
   }
   std::lock_guard module(gate_.module_mutex());
   InstallScene(std::move(scene), std::move(document));
@@ -222,15 +226,21 @@ void PreviewSession::CheckSeconds(double seconds) const {
   }
 }
 
-void PreviewSession::SetMemoryReach(std::function<std::optional<std::uint64_t>()> reach) {
-  memory_reach_ = std::move(reach);
+void PreviewSession::SetMemoryLimits(std::function<std::vector<host::MemoryLimit>()> limits) {
+  memory_limits_ = std::move(limits);
 }
 
 nlohmann::json PreviewSession::ReplaceScene(const nlohmann::json& document,
                                             const std::string& tab) {
   if (const std::optional<AskedSize> asked = SizeAsked(document)) {
-    if (const std::string problem = PanelMemoryProblem(asked->width, asked->height, host::Depth::k8,
-                                                       asked->render_depth, memory_reach_());
+    // Before the document is read: the layer a solid colour makes, at
+    // high quality, whatever the document asks.
+    RenderSettings settings;
+    settings.depth = asked->render_depth;
+    settings.quality = PF_Quality_HI;
+    if (const std::string problem = PanelMemoryProblem(
+            {static_cast<A_long>(asked->width), static_cast<A_long>(asked->height), host::Depth::k8},
+            settings, false, memory_limits_());
         !problem.empty()) {
       throw host::SceneError("width, height: " + problem);
     }
@@ -238,9 +248,8 @@ nlohmann::json PreviewSession::ReplaceScene(const nlohmann::json& document,
   auto scene = std::make_unique<host::Scene>(
       host::ParseScene(document, scene_file_.parent_path(), host_.definitions()));
   // An image's size is known once its header is read.
-  if (const std::string problem =
-          PanelMemoryProblem(scene->layer.width(), scene->layer.height(), scene->layer.depth(),
-                             scene->render.depth, memory_reach_());
+  if (const std::string problem = PanelMemoryProblem(LayerOf(*scene), scene->render, true,
+                                                     memory_limits_());
       !problem.empty()) {
     throw host::SceneError("input: " + problem);
   }
@@ -406,12 +415,6 @@ void PreviewSession::RunRange(int first, int last, std::uint64_t ticket) {
       std::lock_guard module(gate_.module_mutex());
       document = document_;
       parallel = parallel_;
-      if (const std::string problem =
-              PanelMemoryProblem(scene_->layer.width(), scene_->layer.height(),
-                                 scene_->layer.depth(), scene_->render.depth, memory_reach_());
-          !problem.empty()) {
-        throw std::runtime_error("a range beside the pictures: " + problem);
-      }
     }
     const host::Scene scene =
         host::ParseScene(document, scene_file_.parent_path(), host_.definitions());
@@ -435,6 +438,7 @@ void PreviewSession::RunRange(int first, int last, std::uint64_t ticket) {
     plan.jobs = 1;  // the pictures keep the other cores
     plan.parallel = parallel;
     plan.stop_requested = cancelled;
+    host::FitPlanToMemory(plan, 0);  // one job, or a refusal saying why
     host::MakeParentFolder(out.Format(first));
     const host::RenderOutcome outcome = host::RenderFrames(plan, nullptr);
     if (!outcome.failure.empty()) throw std::runtime_error(outcome.failure);

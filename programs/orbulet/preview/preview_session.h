@@ -25,6 +25,7 @@
 #include "programs/orbulet/preview/event_feed.h"
 #include "programs/orbulet/preview/render_gate.h"
 #include "host/core/session/render_settings.h"
+#include "host/core/pixels/memory_reach.h"
 #include "host/core/pixels/parallel_for.h"
 #include "host/scene/scene.h"
 
@@ -65,9 +66,9 @@ class PreviewSession {
   // The runner of the pixel rows (the host core's own until set); call
   // before serving.
   void SetParallelFor(std::shared_ptr<const host::ParallelFor> runner);
-  // What the process may still allocate, for checking scenes the page
-  // loads (MemoryWithinReach until set; tests set their own).
-  void SetMemoryReach(std::function<std::optional<std::uint64_t>()> reach);
+  // The limits scenes the page loads and ranges are checked against
+  // (host::ReadMemoryLimits until set; tests set their own).
+  void SetMemoryLimits(std::function<std::vector<host::MemoryLimit>()> limits);
 
   // Everything the panel is built from: {"controls", "states", "flags",
   // "scene": {"width", "height", "fps": [scale, step], "frames", "depth",
@@ -128,7 +129,7 @@ class PreviewSession {
   std::unique_ptr<host::Scene> scene_;  // the session points into it
   nlohmann::json document_;
   nlohmann::json flags_;
-  std::function<std::optional<std::uint64_t>()> memory_reach_;
+  std::function<std::vector<host::MemoryLimit>()> memory_limits_;
 
   std::atomic<std::uint64_t> range_ticket_{0};
   std::mutex range_mutex_;  // starting and joining the range thread

@@ -185,7 +185,10 @@ TEST_F(PreviewSessionTest, TheOutputFolderIsCheckedAtStartAndMayHoldHashAndPerce
 
 TEST_F(PreviewSessionTest, ALoadedSceneMustFitTheMemoryWithinReach) {
   std::unique_ptr<PreviewSession> session = Open(WriteScene(kSolid), dir / "out");
-  session->SetMemoryReach([] { return std::optional<std::uint64_t>(std::uint64_t{1} << 30); });
+  session->SetMemoryLimits([] {
+    return std::vector<host::MemoryLimit>{
+        {host::MemoryLimit::Counts::kResident, std::uint64_t{1} << 30, "a test's limit"}};
+  });
   struct Case {
     json document;
     bool fits;

@@ -16,6 +16,8 @@ LargeBuffer<std::byte> BufferPool::Take(std::size_t bytes) {
     blocks_.reserve(std::max(kept_blocks_, std::max(peak_out_, out_ + 1)));
     ++out_;
     peak_out_ = std::max(peak_out_, out_);
+    bytes_out_ += bytes;
+    peak_bytes_out_ = std::max(peak_bytes_out_, bytes_out_);
     const auto found = std::find_if(blocks_.begin(), blocks_.end(),
                                     [bytes](const auto& kept) { return kept.first == bytes; });
     if (found != blocks_.end()) {
@@ -34,11 +36,22 @@ LargeBuffer<std::byte> BufferPool::Take(std::size_t bytes) {
 void BufferPool::Give(LargeBuffer<std::byte> block, std::size_t bytes) noexcept {
   std::lock_guard lock(mutex_);
   if (out_ > 0) --out_;  // a block from elsewhere was never counted out
+  bytes_out_ -= std::min(bytes_out_, bytes);
   // Within the room Take made, so the vector never allocates here.
   if (blocks_.size() < Limit() && blocks_.size() < blocks_.capacity()) {
     blocks_.emplace_back(bytes, std::move(block));
   }
   // else the block is freed here, on leaving
+}
+
+void BufferPool::RestartPeak() {
+  std::lock_guard lock(mutex_);
+  peak_bytes_out_ = bytes_out_;
+}
+
+std::size_t BufferPool::peak_bytes_out() const {
+  std::lock_guard lock(mutex_);
+  return peak_bytes_out_;
 }
 
 std::size_t BufferPool::kept() const {

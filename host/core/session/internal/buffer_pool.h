@@ -42,6 +42,11 @@ class BufferPool {
   // block was made when it was taken.
   void Give(LargeBuffer<std::byte> block, std::size_t bytes) noexcept;
   std::size_t kept() const;
+  // The most bytes out at once since the pool began or RestartPeak: what
+  // the frames in flight really held, against which a render's memory
+  // estimate is checked.
+  std::size_t peak_bytes_out() const;
+  void RestartPeak();
 
   // Four frames' buffers in flight, four buffers each.
   static constexpr std::size_t kDefaultKeptBlocks = 16;
@@ -52,6 +57,8 @@ class BufferPool {
   const std::size_t kept_blocks_;
   std::size_t out_ = 0;       // taken and not yet given back
   std::size_t peak_out_ = 0;  // the most ever out at once
+  std::size_t bytes_out_ = 0;
+  std::size_t peak_bytes_out_ = 0;
   mutable std::mutex mutex_;
   std::vector<std::pair<std::size_t, LargeBuffer<std::byte>>> blocks_;  // by size
 };
