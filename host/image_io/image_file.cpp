@@ -205,11 +205,12 @@ namespace {
 
 // Each encoder reserves room for the raw file values up front (the fast PNG
 // writer a little more for deflate's worst case) and hands rows over in
-// blocks of at most a megabyte; a TIFF file is written into a memory file,
-// then copied out.
+// blocks of at most a megabyte. Through the image library the codecs keep
+// buffers of their own besides (a TIFF file is also written into a memory
+// file, then copied out): measured, less than twice the raw values again.
 std::uint64_t EncodedFileBytes(std::uint64_t raw, ImageFileType type) {
   constexpr std::uint64_t kBlocksAndHeaders = 1u << 20;
-  return (type == ImageFileType::kTiff ? 2 * raw : raw + raw / 1024) + kBlocksAndHeaders;
+  return (type == ImageFileType::kPng ? raw + raw / 1024 : 3 * raw) + kBlocksAndHeaders;
 }
 
 }  // namespace
@@ -223,6 +224,12 @@ std::uint64_t FrameEncodeBytes(A_long width, A_long height, Depth depth, const I
                             static_cast<std::uint64_t>(height);
   return (to_float ? OwnedWorld::BytesFor(width, height, Depth::kFloat) : 0) +
          EncodedFileBytes(raw, format.type);
+}
+
+bool EncodesThroughLibrary(const ImageFormat& format, const FrameFileOptions& options) {
+  const std::string_view compression =
+      options.compression.empty() ? format.default_compression : options.compression;
+  return format.type != ImageFileType::kPng || compression != kFastPngCompression;
 }
 
 std::uint64_t FieldEncodeBytes(A_long width, A_long height) {

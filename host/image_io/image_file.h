@@ -79,6 +79,11 @@ std::vector<unsigned char> EncodeFrame(const OwnedWorld& frame, const ImageForma
 // encoded file, whose room is reserved at the raw values' size.
 std::uint64_t FrameEncodeBytes(A_long width, A_long height, Depth depth, const ImageFormat& format);
 
+// Whether EncodeFrame writes `format` with these options through the image
+// library (every format but PNG at the fast compression), which maps the
+// library and starts its threads on first use.
+bool EncodesThroughLibrary(const ImageFormat& format, const FrameFileOptions& options);
+
 // The same for EncodeField of a width x height field, with the field's
 // values read out of its world.
 std::uint64_t FieldEncodeBytes(A_long width, A_long height);

@@ -65,6 +65,11 @@ struct ImageLibrary {
   // The colour spaces the colour configuration names (OpenImageIO's own, or
   // the OCIO file $OCIO names), for messages.
   std::vector<std::string> (*colorspace_names)();
+  // The threads the library's own pools start (its image operations, the
+  // EXR codec's), set once at load: the cores this process may use, not
+  // every core of the machine, so that they are as many as a memory budget
+  // counts and a narrowed CPU set is not oversubscribed.
+  void (*set_threads)(int threads);
 };
 
 // The table, loading the shared object on the first call (from beside the
@@ -72,6 +77,10 @@ struct ImageLibrary {
 // configured otherwise in cmake/BuildFacts.cmake). Throws
 // ImageFileError saying what could not be loaded.
 const ImageLibrary& TheImageLibrary();
+
+// Whether TheImageLibrary has loaded it (its mappings are then the
+// process's own already).
+bool ImageLibraryLoaded();
 
 // The shared object's file name, and the one function it exports.
 inline constexpr const char* kImageLibraryFileName = "orbulet_image_library.so";

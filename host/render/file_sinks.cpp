@@ -40,6 +40,7 @@ SinkMemory FrameFilesSink::Memory(const FrameShape& shape) const {
   memory.per_frame = FrameEncodeBytes(shape.width, shape.height, shape.depth, format_);
   // The module's field is the size of its output, at most the frame's.
   if (field_) memory.per_frame += FieldEncodeBytes(shape.width, shape.height);
+  memory.image_library = field_ || EncodesThroughLibrary(format_, options_);
   return memory;
 }
 
@@ -67,9 +68,9 @@ void FrameFilesSink::Take(const RenderedFrame& frame, WrittenFile& written) {
 ContactSheetSink::ContactSheetSink(fs::path file) : file_(std::move(file)) {}
 
 SinkMemory ContactSheetSink::Memory(const FrameShape& shape) const {
-  return {ContactSheet::MemoryFor(shape.frame_count, shape.width, shape.height,
-                                  *FormatOfPath(file_)),
-          0};
+  const ImageFormat& format = *FormatOfPath(file_);
+  return {ContactSheet::MemoryFor(shape.frame_count, shape.width, shape.height, format), 0,
+          EncodesThroughLibrary(format, {})};
 }
 
 void ContactSheetSink::Start(const FrameShape& shape) {

@@ -55,6 +55,7 @@ struct WrittenFile {
 struct SinkMemory {
   std::uint64_t whole = 0;
   std::uint64_t per_frame = 0;
+  bool image_library = false;  // its files go through the image library
 };
 
 class FrameSink {

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include "host/image_io/image_file.h"
+#include "host/image_io/image_library.h"
 #include "host/render/effect_instance.h"
 #include "host/core/session/render_error.h"
 
@@ -15,9 +16,12 @@ namespace {
 constexpr std::uint64_t kUnlimitedStack = 32u << 20;
 constexpr std::uint64_t kArenaReserve = 64u << 20;
 // OpenImageIO and what it pulls in, mapped when the first TIFF or EXR file
-// is read or written (measured: about 180 MiB of address space; kept
-// generous, since only the address-space limit counts it).
-constexpr std::uint64_t kImageLibraryAddressSpace = 256u << 20;
+// is written, less its threads (counted as threads): measured on Debian 12
+// at up to 600 MiB of address space at its peak, of which about 170 MiB
+// writable data and 120 MiB resident.
+constexpr std::uint64_t kImageLibraryAddressSpace = 640u << 20;
+constexpr std::uint64_t kImageLibraryData = 192u << 20;
+constexpr std::uint64_t kImageLibraryResident = 128u << 20;
 
 std::uint64_t ThreadStack() {
   rlimit limit{};
@@ -34,18 +38,19 @@ std::uint64_t LayerAsRenderedBytes(A_long width, A_long height, Depth layer_dept
 }
 
 std::uint64_t Needed(const PlanMemory& memory, int jobs, int threads, MemoryLimit::Counts counts) {
-  const std::uint64_t resident = memory.Resident(jobs);
+  // The buffers; the library's pages are within its data and its mappings.
+  const std::uint64_t buffers = memory.Resident(jobs) - memory.libraries_resident;
   const auto all = static_cast<std::uint64_t>(jobs + threads);
   switch (counts) {
     case MemoryLimit::Counts::kResident:
-      return resident;
+      return memory.Resident(jobs);
     case MemoryLimit::Counts::kData:
-      return resident + all * memory.stack_per_thread;
+      return buffers + all * memory.stack_per_thread + memory.libraries_data;
     case MemoryLimit::Counts::kAddressSpace:
-      return resident + all * (memory.stack_per_thread + memory.arena_per_thread) +
+      return buffers + all * (memory.stack_per_thread + memory.arena_per_thread) +
              memory.libraries;
   }
-  return resident;
+  return memory.Resident(jobs);
 }
 
 const MemoryLimit* ShortLimit(const PlanMemory& memory, int jobs, int threads,
@@ -66,7 +71,6 @@ PlanMemory EstimateInstanceMemory(const LayerShape& layer, const RenderSettings&
                                                      DownsampledSize(layer.height, settings.downsample_y));
   memory.stack_per_thread = ThreadStack();
   memory.arena_per_thread = kArenaReserve;
-  memory.libraries = kImageLibraryAddressSpace;
   return memory;
 }
 
@@ -103,6 +107,11 @@ PlanMemory EstimatePlanMemory(const RenderPlan& plan) {
     const SinkMemory held = sink->Memory(shape);
     memory.once += held.whole;
     memory.per_job += held.per_frame;
+    if (held.image_library && !ImageLibraryLoaded()) {
+      memory.libraries = kImageLibraryAddressSpace;
+      memory.libraries_data = kImageLibraryData;
+      memory.libraries_resident = kImageLibraryResident;
+    }
   }
   return memory;
 }
@@ -119,13 +128,16 @@ MemoryFit FitJobs(const PlanMemory& memory, int jobs, int other_threads,
   const int said = fit.jobs == 0 ? 1 : jobs;
   const MemoryLimit& limit = *ShortLimit(memory, said, other_threads, limits);
   const std::uint64_t need = Needed(memory, said, other_threads, limit.counts);
+  std::string besides = limit.counts == MemoryLimit::Counts::kResident ? ""
+                        : limit.counts == MemoryLimit::Counts::kData
+                            ? "the threads' stacks"
+                            : "the threads' stacks and reserved address space";
+  if (memory.libraries_resident > 0) {
+    besides += (besides.empty() ? "" : ", ") + std::string("the image library");
+  }
   fit.problem = "the render needs " + MemoryText(need) + " (" + MemoryText(memory.once) +
                 " for the whole render and " + MemoryText(memory.per_job) +
-                " for each frame in flight" +
-                (limit.counts == MemoryLimit::Counts::kResident ? ""
-                 : limit.counts == MemoryLimit::Counts::kData
-                     ? ", with the threads' stacks"
-                     : ", with the threads' stacks and reserved address space") +
+                " for each frame in flight" + (besides.empty() ? "" : ", with " + besides) +
                 ") at " + std::to_string(said) + (said == 1 ? " job" : " jobs") +
                 ", more than the " + MemoryText(limit.left) + " that " + limit.text + " leaves";
   return fit;

@@ -41,11 +41,16 @@ struct PlanMemory {
   // only, so counted by the address-space limit alone).
   std::uint64_t stack_per_thread = 0;
   std::uint64_t arena_per_thread = 0;
-  // Address space the render maps on first use beyond its buffers: the
-  // image library, loaded by the first TIFF or EXR file.
+  // What the image library takes when the render's files load it (TIFF,
+  // EXR): its mappings, for the address-space limit, its writable data, for
+  // the data limit, and the pages it touches, for every limit.
   std::uint64_t libraries = 0;
+  std::uint64_t libraries_data = 0;
+  std::uint64_t libraries_resident = 0;
 
-  std::uint64_t Resident(int jobs) const { return once + per_job * static_cast<unsigned>(jobs); }
+  std::uint64_t Resident(int jobs) const {
+    return once + per_job * static_cast<unsigned>(jobs) + libraries_resident;
+  }
 };
 
 // The layer a render starts from, known before it is made: a scene's width

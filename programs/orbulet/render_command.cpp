@@ -139,14 +139,21 @@ host::FrameFileOptions FileOptions(const RenderOptions& options, const ImageForm
     }
     file.convert_to = *options.colorspace;
   }
-  if (float_file) {
-    try {
-      host::CheckColorConversion(file.colorspace, host::FileColorspace(file));
-    } catch (const host::ImageFileError& error) {
-      throw CommandError(std::string("--colorspace: ") + error.what());
-    }
-  }
   return file;
+}
+
+// Float files (float renders, and every render written to EXR) are
+// converted through the image library's colour management. Checked once the
+// render is known to fit in memory: the library's first use maps it and
+// starts its threads, which a process short of memory cannot survive.
+void CheckColorConversion(const host::FrameFileOptions& file, const ImageFormat& format,
+                          Depth depth) {
+  if (depth != Depth::kFloat && format.type != host::ImageFileType::kExr) return;
+  try {
+    host::CheckColorConversion(file.colorspace, host::FileColorspace(file));
+  } catch (const host::ImageFileError& error) {
+    throw CommandError(std::string("--colorspace: ") + error.what());
+  }
 }
 
 void CheckContactSheet(const std::string& file) {
@@ -251,8 +258,9 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
   CheckFrameTimes(frames, plan.settings.rate);
   const Depth depth = plan.settings.depth;
   const ImageFormat& out_format = FrameFormat(out_pattern, frames.front(), depth);
+  const host::FrameFileOptions file_options = FileOptions(options, out_format, scene, depth);
   plan.sinks.push_back(std::make_shared<host::FrameFilesSink>(
-      out_pattern, out_format, FileOptions(options, out_format, scene, depth), field_pattern));
+      out_pattern, out_format, file_options, field_pattern));
   if (options.contact_sheet) {
     CheckContactSheet(*options.contact_sheet);
     plan.sinks.push_back(std::make_shared<host::ContactSheetSink>(*options.contact_sheet));
@@ -293,14 +301,17 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
   const int cores = host::UsableCores();
   plan.jobs = std::clamp(options.jobs > 0 ? options.jobs : cores, 1,
                          static_cast<int>(std::clamp<std::size_t>(plan.frames.size(), 1, 256)));
-  // Before any thread starts: the rows' runners (at most every core, or
-  // --threads) and the progress display besides the jobs.
+  // Before any thread starts: besides the jobs, the rows' runners (at most
+  // every core, or --threads), the progress display and the image
+  // library's two pools of a thread per core.
   const int asked_jobs = plan.jobs;
-  const host::MemoryFit fit = host::FitPlanToMemory(plan, std::max(options.threads, cores) + 1);
+  const host::MemoryFit fit =
+      host::FitPlanToMemory(plan, std::max(options.threads, cores) + 1 + 2 * cores);
   if (fit.jobs < asked_jobs) {
     err << "warning: " << fit.jobs << " of the " << asked_jobs
         << " jobs asked run, as many frames in flight as fit in memory: " << fit.problem << "\n";
   }
+  CheckColorConversion(file_options, out_format, depth);
   // When the frames in flight already fill the cores, spreading each
   // frame's rows over the shared pool only adds hand-offs (measured: the
   // same frames per second either way), so then the rows stay on each

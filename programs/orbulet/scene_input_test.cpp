@@ -66,10 +66,15 @@ class SceneInput : public ::testing::Test {
       return be32(static_cast<std::uint32_t>(type_and_data.size() - 4)) + type_and_data +
              be32(crc ^ 0xFFFFFFFFu);
     };
+    // One bit of grey a pixel, and a private chunk as large as deflate
+    // would need for that many pixels: a file refused for the size it
+    // declares, not as one too short for it.
+    const std::uint64_t packed = std::uint64_t{width} * height / 8 / 1032 + 1;
     const std::string file = "\x89PNG\r\n\x1a\n" +
                              chunk("IHDR" + be32(width) + be32(height) +
-                                   std::string("\x08\x06\x00\x00\x00", 5)) +
-                             chunk("IDAT") + chunk("IEND");
+                                   std::string("\x01\x00\x00\x00\x00", 5)) +
+                             chunk("prIv" + std::string(packed, '\0')) + chunk("IDAT") +
+                             chunk("IEND");
     std::ofstream(dir_ / "huge.png", std::ios::binary) << file;
     return dir_ / "huge.png";
   }

@@ -255,8 +255,13 @@ void ConvertColors(float* pixels, long long width, long long height, const std::
 
 std::vector<std::string> ColorspaceNames() { return OIIO::ColorConfig().getColorSpaceNames(); }
 
+void SetThreads(int threads) {
+  OIIO::attribute("threads", threads);
+  OIIO::attribute("exr_threads", threads);
+}
+
 constexpr ImageLibrary kTable = {&ReadHeader, &ReadImage, &Encode, &ConvertColors,
-                                 &ColorspaceNames};
+                                 &ColorspaceNames, &SetThreads};
 
 }  // namespace
 }  // namespace host
