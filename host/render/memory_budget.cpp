@@ -143,6 +143,11 @@ MemoryFit FitJobs(const PlanMemory& memory, int jobs, int other_threads,
   return fit;
 }
 
+std::string LoweredJobsText(const MemoryFit& fit, int asked_jobs) {
+  return std::to_string(fit.jobs) + " of the " + std::to_string(asked_jobs) +
+         " jobs asked run, as many frames in flight as fit in memory: " + fit.problem;
+}
+
 MemoryFit FitPlanToMemory(RenderPlan& plan, int other_threads) {
   if (plan.frames.empty()) return {plan.jobs, {}};
   const MemoryFit fit =

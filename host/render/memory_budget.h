@@ -83,6 +83,10 @@ struct MemoryFit {
 MemoryFit FitJobs(const PlanMemory& memory, int jobs, int other_threads,
                   const std::vector<MemoryLimit>& limits);
 
+// "3 of the 8 jobs asked run, as many frames in flight as fit in memory:
+// <the problem>", for a program's warning.
+std::string LoweredJobsText(const MemoryFit& fit, int asked_jobs);
+
 // The plan against the limits the system sets now: plan.jobs lowered to
 // what fits, with the fit's problem for the caller to tell when it was
 // lowered; throws RenderError (resources) saying what is needed and which

@@ -1,6 +1,7 @@
 #include "host/scene/input_section.h"
 
 #include <climits>
+#include <cstring>
 #include <new>
 
 #include "host/core/pixels/memory_reach.h"
@@ -48,11 +49,12 @@ OwnedWorld SolidLayer(A_long width, A_long height, PF_Pixel color) {
     throw SceneError("width, height: " + LayerMemoryText(width, height, Depth::k8) +
                      ", which could not be allocated");
   }
-  for (A_long y = 0; y < height; ++y) {
-    for (A_long x = 0; x < width; ++x) {
-      layer.Pixel8(x, y) = color;
-    }
-  }
+  // One row set pixel by pixel, the others copied from it: a layer of
+  // 30000 x 30000 pixels is made in a second or two, so that a render too
+  // large for its limits is refused soon after.
+  for (A_long x = 0; x < width; ++x) layer.Pixel8(x, 0) = color;
+  const std::size_t row_bytes = static_cast<std::size_t>(width) * sizeof(PF_Pixel8);
+  for (A_long y = 1; y < height; ++y) std::memcpy(&layer.Pixel8(0, y), &layer.Pixel8(0, 0), row_bytes);
   return layer;
 }
 

@@ -8,6 +8,7 @@
 #include "host/render/effect_instance.h"
 #include "host/render/file_sinks.h"
 #include "host/render/frame_loop.h"
+#include "host/render/memory_budget.h"
 #include "host/scene/scene.h"
 #include "programs/orbulet/exit_status.h"
 #include "programs/orbulet/interrupt_signals.h"
@@ -45,6 +46,12 @@ int RunDemo(const std::string& module_path, const fs::path& folder, std::ostream
   const bool ffmpeg = FindOnPath("ffmpeg").has_value();
   if (ffmpeg) plan.sinks.push_back(std::make_shared<host::VideoSink>(video));
   plan.jobs = host::UsableCores();
+  // Besides the jobs: the rows' pool, the progress display and the image
+  // library's pools, a thread per core each.
+  const host::MemoryFit fit = host::FitPlanToMemory(plan, 1 + 3 * plan.jobs);
+  if (fit.jobs < host::UsableCores()) {
+    err << "warning: " << host::LoweredJobsText(fit, host::UsableCores()) << "\n";
+  }
   plan.parallel = host::MakeParallelFor(0);
   plan.stop_requested = &InterruptSignals::Requested;
   const ProgressStyle progress =

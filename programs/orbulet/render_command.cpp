@@ -307,10 +307,7 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
   const int asked_jobs = plan.jobs;
   const host::MemoryFit fit =
       host::FitPlanToMemory(plan, std::max(options.threads, cores) + 1 + 2 * cores);
-  if (fit.jobs < asked_jobs) {
-    err << "warning: " << fit.jobs << " of the " << asked_jobs
-        << " jobs asked run, as many frames in flight as fit in memory: " << fit.problem << "\n";
-  }
+  if (fit.jobs < asked_jobs) err << "warning: " << host::LoweredJobsText(fit, asked_jobs) << "\n";
   CheckColorConversion(file_options, out_format, depth);
   // When the frames in flight already fill the cores, spreading each
   // frame's rows over the shared pool only adds hand-offs (measured: the
