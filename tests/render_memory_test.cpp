@@ -1,10 +1,12 @@
 // A render's memory budget is drawn up from figures the allocating code
 // states (RenderMemoryOf for the session's calls, EffectWorldBytes for the
 // module's own worlds). Here one real frame per case is rendered and the
-// frame-sized buffers its call really held at once are compared with those
-// figures: a call that takes a world more than stated would let a budget
-// admit renders that then fail, one that takes fewer leaves the budget
-// refusing renders that fit, so both must change together.
+// frame-sized buffers its call really took from the session's pool at once
+// are compared with those figures: a call that takes a world more than
+// stated would let a budget admit renders that then fail, one that takes
+// fewer leaves the budget refusing renders that fit, so both must change
+// together. (The call's input is a view of the layer's memory file, not a
+// pool buffer.)
 #include <gtest/gtest.h>
 
 #include <string>

@@ -38,8 +38,11 @@ std::uint64_t LayerAsRenderedBytes(A_long width, A_long height, Depth layer_dept
 }
 
 std::uint64_t Needed(const PlanMemory& memory, int jobs, int threads, MemoryLimit::Counts counts) {
-  // The buffers; the library's pages are within its data and its mappings.
-  const std::uint64_t buffers = memory.Resident(jobs) - memory.libraries_resident;
+  // The buffers and views; the library's pages are within its data and its
+  // mappings.
+  const std::uint64_t buffers = memory.Resident(jobs) - memory.libraries_resident +
+                                memory.views_once +
+                                memory.views_per_job * static_cast<unsigned>(jobs);
   const auto all = static_cast<std::uint64_t>(jobs + threads);
   switch (counts) {
     case MemoryLimit::Counts::kResident:
@@ -65,10 +68,13 @@ const MemoryLimit* ShortLimit(const PlanMemory& memory, int jobs, int threads,
 PlanMemory EstimateInstanceMemory(const LayerShape& layer, const RenderSettings& settings) {
   const RenderMemory calls = RenderMemoryOf(layer.width, layer.height, layer.depth, settings);
   PlanMemory memory;
-  // The instance's copy of the layer (ApplyScene), its form and tables.
-  memory.once = OwnedWorld::BytesFor(layer.width, layer.height, layer.depth) + calls.prepared;
+  // The instance's view of the scene's layer (ApplyScene), its form and
+  // tables.
+  memory.once = calls.prepared;
+  memory.views_once = OwnedWorld::BytesFor(layer.width, layer.height, layer.depth);
   memory.per_job = calls.per_call + EffectWorldBytes(DownsampledSize(layer.width, settings.downsample_x),
                                                      DownsampledSize(layer.height, settings.downsample_y));
+  memory.views_per_job = calls.mapped_per_call;
   memory.stack_per_thread = ThreadStack();
   memory.arena_per_thread = kArenaReserve;
   return memory;
@@ -87,9 +93,14 @@ PlanMemory EstimatePlanMemory(const RenderPlan& plan) {
   const bool shared = !scene.layer_of_frame;
   if (!shared) {
     // Each worker opens its own instance, and decodes the frame's layer
-    // while it still holds the last one.
-    memory.per_job += memory.once + ImageDecodeBytes({layer.width, layer.height, layer.depth});
+    // while it still holds the last one, then puts it in a memory file of
+    // its own.
+    const std::uint64_t layer_bytes = OwnedWorld::BytesFor(layer.width, layer.height, layer.depth);
+    memory.per_job += memory.once + 2 * layer_bytes +
+                      ImageDecodeBytes({layer.width, layer.height, layer.depth});
+    memory.views_per_job += memory.views_once;
     memory.once = 0;
+    memory.views_once = 0;
   }
   if (plan.over) {
     memory.per_job += frame;  // the frame over its background

@@ -48,6 +48,12 @@ struct PlanMemory {
   std::uint64_t libraries_data = 0;
   std::uint64_t libraries_resident = 0;
 
+  // Views of memory files (the session's layer, each call's input): they
+  // share the file's pages, so they count for the address-space and data
+  // limits only.
+  std::uint64_t views_once = 0;
+  std::uint64_t views_per_job = 0;
+
   std::uint64_t Resident(int jobs) const {
     return once + per_job * static_cast<unsigned>(jobs) + libraries_resident;
   }

@@ -161,19 +161,22 @@ RenderMemory RenderMemoryOf(A_long layer_width, A_long layer_height, Depth layer
   const bool whole = settings.downsample_x.num == static_cast<A_long>(settings.downsample_x.den) &&
                      settings.downsample_y.num == static_cast<A_long>(settings.downsample_y.den);
   if (!whole || layer_depth != settings.depth) {
-    memory.prepared = OwnedWorld::BytesFor(width, height, layer_depth) + frame;
+    // The downsampled layer, its conversion and that put in a memory file,
+    // all held at once.
+    memory.prepared = OwnedWorld::BytesFor(width, height, layer_depth) + 2 * frame;
   }
   if (settings.quality == PF_Quality_HI) {
     memory.prepared += settings.depth == Depth::k8    ? SummedAreaTable<PF_Pixel8>::BytesBound(width, height)
                        : settings.depth == Depth::k16 ? SummedAreaTable<PF_Pixel16>::BytesBound(width, height)
                                                       : SummedAreaTable<PF_PixelFloat>::BytesBound(width, height);
   }
-  // HostCall's copy of the form and the output; on the smart path a region
-  // is composed into a frame of its own (FrameOf), as is every frame when
-  // the output is kept.
+  // The output; on the smart path a region is composed into a frame of its
+  // own (FrameOf), as is every frame when the output is kept. HostCall's
+  // input is a view of the form.
   const bool composed = settings.keep_output ||
                         (settings.path == RenderPath::kSmart && settings.region.has_value());
-  memory.per_call = (composed ? 3 : 2) * frame;
+  memory.per_call = (composed ? 2 : 1) * frame;
+  memory.mapped_per_call = frame;
   return memory;
 }
 

@@ -67,14 +67,18 @@ struct FrameResult {
 // its first frame; a change to what a call allocates changes this with it.
 struct RenderMemory {
   // Once per session for these settings: the layer's form (downsampled, at
-  // the render depth, with the copy made on the way) unless that is the
-  // layer itself, and at high quality the summed-area table its area
-  // samples read.
+  // the render depth, with the copies made on the way into its memory file)
+  // unless that is the layer itself, and at high quality the summed-area
+  // table its area samples read.
   std::uint64_t prepared = 0;
   // Each render call in flight: the frame-sized worlds it takes from the
-  // session's pool (its copy of the form, the output, a frame composed from
-  // a region's output). Worlds the module makes itself come on top.
+  // session's pool (the output, a frame composed from a region's output).
+  // Worlds the module makes itself come on top.
   std::uint64_t per_call = 0;
+  // Each call's view of the form: a private mapping sharing the form's
+  // pages, so address space and data, not pages (unless the module writes
+  // into its input, or no memory file could be made and it is a copy).
+  std::uint64_t mapped_per_call = 0;
 };
 RenderMemory RenderMemoryOf(A_long layer_width, A_long layer_height, Depth layer_depth,
                             const RenderSettings& settings);
