@@ -150,6 +150,22 @@ void ChildProcess::Stop() {
   ::kill(-pid_, SIGKILL);
 }
 
+void ChildProcess::AwaitEndOrCancel() {
+  constexpr int kLookMs = 50;
+  for (;;) {
+    siginfo_t info{};
+    // WNOWAIT: the child stays a zombie, holding its pid and group.
+    if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid == pid_) {
+      return;
+    }
+    if (cancelled_.load()) return;
+    // Without the eventfd this is a plain pause between looks.
+    pollfd woken{wake_, POLLIN, 0};
+    ::poll(&woken, wake_ >= 0 ? 1 : 0, kLookMs);
+  }
+}
+
 int ChildProcess::Wait() {
   if (input_ >= 0) {
     ::close(input_);
@@ -159,6 +175,7 @@ int ChildProcess::Wait() {
     int status = 0;
     // A child that stalled, or whose work was cancelled, is not waited for
     // to end by itself: it may never read again.
+    if (!stalled_ && !cancelled_.load()) AwaitEndOrCancel();
     if (stalled_ || cancelled_.load()) Stop();
     while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }

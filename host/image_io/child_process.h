@@ -44,11 +44,14 @@ class ChildProcess {
   void Cancel();
   // Closes the input and waits; the exit status (128 + signal when killed).
   // After a cancel or a stall the child is stopped: SIGTERM to its group,
-  // kStopGraceMs for it to end, then SIGKILL.
+  // kStopGraceMs for it to end, then SIGKILL. A cancel while it waits (a
+  // child that never ends, or was stopped) stops the child too.
   int Wait();
   static constexpr int kStopGraceMs = 1000;
 
  private:
+  // Until the child has ended (left a zombie) or its work is cancelled.
+  void AwaitEndOrCancel();
   void Stop();
 
   pid_t pid_ = -1;

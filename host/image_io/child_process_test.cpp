@@ -75,6 +75,21 @@ INSTANTIATE_TEST_SUITE_P(
                                128 + SIGKILL}),
     [](const testing::TestParamInfo<StuckChild>& info) { return info.param.name; });
 
+TEST(ChildProcessTest, CancelStopsAChildThatNeverEndsAfterItsInput) {
+  // All input taken, then the child goes on for ever (an encoder that hangs
+  // writing out, or one stopped): waiting for it ends on a cancel.
+  ChildProcess child({"sh", "-c", "cat >/dev/null; exec sleep 30"});
+  const std::vector<unsigned char> bytes(1 << 16, 1);
+  ASSERT_TRUE(child.Write(bytes.data(), bytes.size()));
+  std::future<int> status = std::async(std::launch::async, [&] { return child.Wait(); });
+  ASSERT_EQ(status.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
+      << "the child ended by itself";
+  child.Cancel();
+  ASSERT_EQ(status.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+      << "the cancel did not reach the wait";
+  EXPECT_EQ(status.get(), 128 + SIGTERM);
+}
+
 TEST(ChildProcessTest, AChildThatReadsEverythingEndsByItself) {
   // The normal path is untouched by the cancel machinery: the input closes
   // and the child's own status comes back.

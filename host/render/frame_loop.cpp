@@ -9,6 +9,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "host/core/session/pixel_convert.h"
@@ -331,8 +332,33 @@ class Pipeline {
 
   // The sinks' wholes (a sheet, a video) hold every frame only when no
   // frame was lost.
+  // A sink may wait for its program to end (ffmpeg writing out the video,
+  // or one stopped that never will): a stop request abandons it then too,
+  // watched as the workers are. Should no thread start for that, the sinks
+  // finish unwatched.
   void FinishSinks() {
     if (Stopping()) return;
+    {
+      std::lock_guard lock(running_mutex_);
+      ++running_;
+    }
+    std::thread watcher;
+    try {
+      watcher = std::thread([this] { WatchForStop(); });
+    } catch (const std::system_error&) {
+    }
+    struct EndWatch {
+      Pipeline& pipeline;
+      std::thread& watcher;
+      ~EndWatch() {
+        {
+          std::lock_guard lock(pipeline.running_mutex_);
+          --pipeline.running_;
+        }
+        pipeline.workers_ended_.notify_all();
+        if (watcher.joinable()) watcher.join();
+      }
+    } end_watch{*this, watcher};
     for (const std::shared_ptr<FrameSink>& sink : plan_.sinks) {
       if (const std::optional<WrittenFile> whole = sink->Finish()) display_.FrameDone(*whole);
     }
@@ -349,7 +375,7 @@ class Pipeline {
   std::atomic<bool> stop_{false};
   std::mutex running_mutex_;
   std::condition_variable workers_ended_;
-  int running_ = 0;  // workers not yet ended; guarded by running_mutex_
+  int running_ = 0;  // workers (and sinks finishing) not yet ended; guarded by running_mutex_
   std::latch prepared_{1};  // the table is built and the sinks started
   std::mutex outcome_mutex_;
   std::vector<bool> done_;  // by index of plan_.frames; guarded by outcome_mutex_

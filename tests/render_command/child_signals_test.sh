@@ -36,6 +36,9 @@ FAKE
 }
 stand_in "$work/bin"
 stand_in "$work/stubborn" 'trap "" TERM'
+# One that takes every frame, then never ends once its input closes: the
+# command is waiting for it to finish the video when the signal comes.
+stand_in "$work/endless" 'cat >/dev/null; echo eof >"$FAKE_FFMPEG_PID.eof"'
 # Far below ffmpeg's stall limit of 60 s, far above the 1 s grace it gets.
 limit_s=20
 
@@ -59,7 +62,8 @@ encoder_of() {
 
 # case: NAME FFMPEG SIGNAL...  (each sent 0.3 s after the last). FFMPEG:
 # the folder of a stand-in, or "real" for the installed ffmpeg, stopped
-# with SIGSTOP once it runs.
+# with SIGSTOP once it runs. The first signal waits for the stand-in's
+# end-of-input mark where it leaves one.
 run_case() {
   local name=$1 ffmpeg=$2
   shift 2
@@ -81,6 +85,7 @@ run_case() {
     child=$(cat "$dir/ffmpeg.pid")
   fi
   sleep 0.5  # the frames fill ffmpeg's pipe
+  [[ $ffmpeg == "$work/endless" ]] && wait_for "$dir/ffmpeg.pid.eof" "$name: the frames never all reached ffmpeg"
   local last=
   for signal in "$@"; do
     kill "-$signal" "$pid"
@@ -114,6 +119,7 @@ run_case term_once "$work/bin" TERM
 run_case hup_once_video "$work/bin" HUP
 run_case term_once_ignored "$work/stubborn" TERM
 run_case int_once_real_ffmpeg_stopped real INT
+run_case int_once_finishing "$work/endless" INT
 # The second signal comes during the grace that the stand-in ignoring
 # SIGTERM is given, and ends the command at once.
 run_case int_twice "$work/stubborn" INT INT
