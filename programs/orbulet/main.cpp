@@ -22,6 +22,7 @@
 #include "programs/orbulet/render_command.h"
 #include "programs/orbulet/scene_command.h"
 #include "host/core/pixels/usable_cores.h"
+#include "programs/orbulet/standard_streams.h"
 #include "programs/orbulet/usage_error.h"
 #include "programs/orbulet/version_command.h"
 
@@ -45,6 +46,7 @@ void AddSceneEdits(CLI::App* command, host::SceneEdits& edits) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  cli::OpenClosedStandardStreams();
   CLI::App app{"orbulet - drive the VQ Orbulet effect module from the command line.\n"
                "Without a command it renders the built-in demo (orbulet demo)."};
   app.require_subcommand(0, 1);

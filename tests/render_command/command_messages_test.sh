@@ -105,5 +105,18 @@ done
 "$orbulet" render "$scene" --frames 0-2 --out "$work/quiet/f_##.tif" --quiet | true
 [[ ${PIPESTATUS[0]} -eq 0 && -f $work/quiet/f_02.tif ]] || fail "a --quiet render stopped"
 
+# Started with its standard streams closed (not a pipe whose reader has
+# gone): they are no place to write, but they must not become one of the
+# frames either, which the first file opened would have been. Every frame
+# is written, and each the same as with open streams.
+"$orbulet" render "$scene" --frames 0-7 --jobs 4 --set render.depth=8 --out "$work/open/f_##.png" --quiet
+status=0
+"$orbulet" render "$scene" --frames 0-7 --jobs 4 --set render.depth=8 --out "$work/shut/f_##.png" >&- 2>&- || status=$?
+[[ $status -eq 0 ]] || fail "a render with its standard streams closed: status $status"
+for frame in "$work"/open/f_*.png; do
+  cmp -s "$frame" "$work/shut/${frame##*/}" || fail "streams closed: ${frame##*/} differs"
+done
+cases=$((cases + 1))
+
 expect help_lists_141 0 "141  a render stopped because its standard output was closed" - render --help
 echo "command messages: $cases cases passed"
