@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <variant>
@@ -119,7 +120,11 @@ host::OwnedWorld HostOutput(const HostFeed& feed, const SceneCase& c, const fs::
                           fs::path(ORBULET_FREI0R_FILTER_PATH).parent_path().string() +
                           "' GST_REGISTRY='" + (dir / "gstreamer-registry.bin").string() +
                           "' && { " + command + "; } >host.log 2>&1";
-  EXPECT_EQ(std::system(run.c_str()), 0) << run;
+  if (std::system(run.c_str()) != 0) {
+    std::ostringstream log;
+    log << std::ifstream(dir / "host.log").rdbuf();
+    ADD_FAILURE() << run << " failed:\n" << log.str();
+  }
   char name[32];
   std::snprintf(name, sizeof name, "out_%04d.png", c.frame);
   if (!fs::exists(dir / name)) {
