@@ -101,9 +101,11 @@ case $editor in
 esac
 
 # The editor loads the project in its own time: click the clip, read the
-# panel, until every word is there or two minutes have passed.
+# panel, until every word is there or three minutes have passed (a round
+# takes seconds on a loaded machine, so the limit is time, not rounds).
 missing=("${words[@]}")
-for _ in $(seq 40); do
+deadline=$((SECONDS + 180))
+while ((SECONDS < deadline)); do
   sleep 3
   for click in "${clicks[@]}"; do
     # shellcheck disable=SC2086
