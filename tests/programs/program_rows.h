@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -331,6 +332,22 @@ inline void WriteSolidPng(const fs::path& file, A_long width, A_long height, PF_
 inline fs::path WriteText(const fs::path& file, const std::string& text) {
   std::ofstream(file, std::ios::binary) << text;
   return file;
+}
+
+// An image sequence whose frames 0-3 are red and 4-6 blue, and its scene
+// `sequence.json`: frame 5 shows blue only when each frame's own picture
+// reaches the effect.
+inline void WriteSequenceScene(const fs::path& dir) {
+  for (int frame = 0; frame <= 6; ++frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "seq.%04d.png", frame);
+    WriteSolidPng(dir / name, 96, 54, frame < 4 ? PF_Pixel8{255, 230, 30, 20}
+                                                : PF_Pixel8{255, 20, 40, 230});
+  }
+  WriteText(dir / "sequence.json", R"({
+    "input": "seq.####.png",
+    "params": {"Producer": [48, 27], "Radius X": 3, "Radius Y": 3, "Birth Rate": 3},
+    "render": {"depth": 8}})");
 }
 
 }  // namespace program_rows

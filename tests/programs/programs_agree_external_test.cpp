@@ -226,16 +226,7 @@ const ProgramRow kFrei0rHosts[] = {
 // only when each host frame carries its own picture to the filter.
 TEST(ProgramsAgreeExternal, AnImageSequenceRendersInEveryFrei0rHostAsRenderRendersIt) {
   const fs::path dir = host::testing::ScratchDir();
-  for (int frame = 0; frame <= 6; ++frame) {
-    char name[32];
-    std::snprintf(name, sizeof name, "seq.%04d.png", frame);
-    WriteSolidPng(dir / name, 96, 54, frame < 4 ? PF_Pixel8{255, 230, 30, 20}
-                                                : PF_Pixel8{255, 20, 40, 230});
-  }
-  WriteText(dir / "sequence.json", R"({
-    "input": "seq.####.png",
-    "params": {"Producer": [48, 27], "Radius X": 3, "Radius Y": 3, "Birth Rate": 3},
-    "render": {"depth": 8}})");
+  WriteSequenceScene(dir);
   for (const int frame : {2, 5}) {
     SCOPED_TRACE("frame " + std::to_string(frame));
     const SceneCase c{"sequence", dir / "sequence.json", frame, ".png", true};

@@ -36,18 +36,7 @@ fs::path WriteScenes(const fs::path& dir) {
     "width": 96, "height": 54, "input": {"color": "#C08040"},
     "params": {"Producer": [48, 27], "Radius X": 3, "Radius Y": 3, "Birth Rate": 3},
     "render": {"depth": 32}})");
-  // Frames 0-3 red, 4-6 blue: frame 5 shows blue only when the frame's own
-  // layer is taken.
-  for (int frame = 0; frame <= 6; ++frame) {
-    char name[32];
-    std::snprintf(name, sizeof name, "seq.%04d.png", frame);
-    WriteSolidPng(dir / name, 96, 54, frame < 4 ? PF_Pixel8{255, 230, 30, 20}
-                                                : PF_Pixel8{255, 20, 40, 230});
-  }
-  WriteText(dir / "sequence.json", R"({
-    "input": "seq.####.png",
-    "params": {"Producer": [48, 27], "Radius X": 3, "Radius Y": 3, "Birth Rate": 3},
-    "render": {"depth": 8}})");
+  WriteSequenceScene(dir);
   return dir;
 }
 
