@@ -14,6 +14,7 @@
 #include "programs/frei0r/frei0r_api.h"
 #include "programs/frei0r/module_locator.h"
 #include "programs/frei0r/testing/filter_testing.h"
+#include "programs/frei0r/testing/loaded_filter.h"
 
 namespace orbulet_frei0r {
 namespace {
@@ -47,24 +48,8 @@ TEST(Frei0rEntryPointsTest, OnlyTheFrei0rFunctionsAreExported) {
                       "f0r_set_param_value", "f0r_update", "f0r_update2"}));
 }
 
-class LoadedFilter {
- public:
-  LoadedFilter() : handle_(dlopen(ORBULET_FREI0R_FILTER_PATH, RTLD_NOW | RTLD_LOCAL)) {}
-  ~LoadedFilter() {
-    if (handle_ != nullptr) dlclose(handle_);
-  }
-  bool loaded() const { return handle_ != nullptr; }
-  template <typename F>
-  F* Get(const char* name) const {
-    return reinterpret_cast<F*>(dlsym(handle_, name));
-  }
-
- private:
-  void* handle_;
-};
-
 TEST(Frei0rEntryPointsTest, AHostSeesTheFilterAndItsControls) {
-  const LoadedFilter filter;
+  const testing::LoadedFilter filter(ORBULET_FREI0R_FILTER_PATH);
   ASSERT_TRUE(filter.loaded()) << dlerror();
   ASSERT_EQ(filter.Get<decltype(f0r_init)>("f0r_init")(), 1);
   f0r_plugin_info_t info{};
@@ -90,7 +75,7 @@ TEST(Frei0rEntryPointsTest, AHostSeesTheFilterAndItsControls) {
 // f0r_deinit before destructing its instances. Both must keep working (and,
 // under AddressSanitizer, leak nothing).
 TEST(Frei0rEntryPointsTest, InstancesRebuiltForNewSizesRenderTheirFrames) {
-  const LoadedFilter filter;
+  const testing::LoadedFilter filter(ORBULET_FREI0R_FILTER_PATH);
   ASSERT_TRUE(filter.loaded()) << dlerror();
   const auto construct = filter.Get<decltype(f0r_construct)>("f0r_construct");
   const auto destruct = filter.Get<decltype(f0r_destruct)>("f0r_destruct");

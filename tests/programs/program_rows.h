@@ -36,6 +36,7 @@
 #include "programs/frei0r/filter_instance.h"
 #include "programs/frei0r/frei0r_api.h"
 #include "programs/frei0r/rgba_frame.h"
+#include "programs/frei0r/testing/loaded_filter.h"
 #include "programs/orbulet/flat_command.h"
 #include "programs/orbulet/preview/event_feed.h"
 #include "programs/orbulet/preview/preview_session.h"
@@ -199,27 +200,25 @@ inline host::OwnedWorld PanelRange(const SceneCase& c, const fs::path& dir) {
 // seconds), the frame's layer as RGBA, the frame's time.
 class Frei0rFilter {
  public:
-  Frei0rFilter() : handle_(dlopen(ORBULET_FREI0R_FILTER_PATH, RTLD_NOW | RTLD_LOCAL)) {
-    EXPECT_NE(handle_, nullptr) << dlerror();
-    if (handle_ != nullptr) {
+  Frei0rFilter() : filter_(ORBULET_FREI0R_FILTER_PATH) {
+    EXPECT_TRUE(filter_.loaded()) << dlerror();
+    if (filter_.loaded()) {
       EXPECT_EQ(Get<decltype(f0r_init)>("f0r_init")(), 1);
     }
   }
   ~Frei0rFilter() {
-    if (handle_ == nullptr) return;
-    Get<decltype(f0r_deinit)>("f0r_deinit")();
-    dlclose(handle_);
+    if (filter_.loaded()) Get<decltype(f0r_deinit)>("f0r_deinit")();
   }
   Frei0rFilter(const Frei0rFilter&) = delete;
   Frei0rFilter& operator=(const Frei0rFilter&) = delete;
-  bool loaded() const { return handle_ != nullptr; }
+  bool loaded() const { return filter_.loaded(); }
   template <typename F>
   F* Get(const char* name) const {
-    return reinterpret_cast<F*>(dlsym(handle_, name));
+    return filter_.Get<F>(name);
   }
 
  private:
-  void* handle_;
+  orbulet_frei0r::testing::LoadedFilter filter_;
 };
 
 inline host::OwnedWorld Frei0rFilterPicture(const SceneCase& c, const fs::path& dir) {
