@@ -12,6 +12,7 @@
 #include <system_error>
 #include <thread>
 
+#include "host/core/pixels/row_sharing.h"
 #include "host/core/session/pixel_convert.h"
 #include "host/files/leftover_temporaries.h"
 #include "host/files/output_collisions.h"
@@ -60,6 +61,7 @@ class Pipeline {
       std::vector<std::filesystem::path> folders;
       for (const PlannedFile& output : outputs) folders.push_back(output.path.parent_path());
       RemoveLeftoverTemporaries(folders);
+      ShareRowsAmongJobs();
       if (SharedInstance()) shared_ = Open();
       PrepareWhileWorkersStart();
       FinishSinks();
@@ -79,6 +81,16 @@ class Pipeline {
   }
 
  private:
+  // A worker whose frames are all taken helps the frames still rendering
+  // with their rows, so that the last frames of a short render end
+  // together rather than one worker each.
+  void ShareRowsAmongJobs() {
+    rows_ = plan_.parallel;
+    if (plan_.jobs < 2 || !plan_.parallel) return;
+    sharing_.emplace(plan_.parallel);
+    rows_ = sharing_->runner();
+  }
+
   // One instance for every worker, unless the layer changes per frame: a
   // session's layer must stay put while it renders, so then each worker
   // opens its own.
@@ -172,6 +184,7 @@ class Pipeline {
           std::lock_guard lock(running_mutex_);
           ++running_;
         }
+        if (sharing_) sharing_->Enlist();
         workers.emplace_back([this, slot] {
           Work(slot);
           std::lock_guard lock(running_mutex_);
@@ -183,6 +196,7 @@ class Pipeline {
           std::lock_guard lock(running_mutex_);
           --running_;
         }
+        if (sharing_) sharing_->Withdraw();
         FailShort("could not start the thread of job " + std::to_string(slot + 1) + " of " +
                   std::to_string(plan_.jobs) + " (" + error.what() +
                   "): the process may run no more threads (ulimit -u, a container's process "
@@ -221,7 +235,7 @@ class Pipeline {
   std::unique_ptr<EffectInstance> Open() const {
     auto instance = std::make_unique<EffectInstance>(plan_.module_path);
     instance->ApplyScene(*plan_.scene);
-    if (plan_.parallel) instance->session().SetParallelFor(plan_.parallel);
+    if (rows_) instance->session().SetParallelFor(rows_);
     return instance;
   }
 
@@ -276,6 +290,8 @@ class Pipeline {
       display_.SlotIdle(slot);
       Fail(error.what(), std::current_exception());
     }
+    // Also after a failure: the others' frames end through the cancel path.
+    if (sharing_) sharing_->Help();
   }
 
   void RenderOne(int slot, std::size_t index, EffectInstance& instance) {
@@ -369,6 +385,8 @@ class Pipeline {
   NoObserver no_observer_;
   FrameObserver& display_;
   std::unique_ptr<EffectInstance> shared_;
+  std::optional<RowSharing> sharing_;            // with more than one job
+  std::shared_ptr<const ParallelFor> rows_;      // the sessions' runner of pixel rows
   std::optional<OwnedWorld> background_;
   bool sinks_finished_ = false;
   std::atomic<std::size_t> next_{0};

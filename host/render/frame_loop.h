@@ -3,8 +3,11 @@
 // pixel pass on the shared parallel runner), compose it over the background
 // and hand it to the plan's sinks while the other workers render. So at most
 // `jobs` frames are in flight, each holding its output, frame, temporary
-// worlds and whatever its sinks make of it. Every frame is computed from the
-// scene alone, so the output is the same whatever the job count or the order.
+// worlds and whatever its sinks make of it. A worker that finds no frame left
+// helps the frames still rendering, a row at a time (host/core/pixels/
+// row_sharing.h), so the last frames end together. Every frame is computed
+// from the scene alone, so the output is the same whatever the job count, the
+// order or the thread that runs a row.
 //
 //   host::RenderPlan plan;
 //   plan.module_path = path;  plan.scene = &scene;  plan.settings = scene.render;

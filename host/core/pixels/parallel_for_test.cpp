@@ -1,4 +1,5 @@
 #include "host/core/pixels/parallel_for.h"
+#include "host/core/pixels/row_sharing.h"
 #include "host/testing/optional_runners.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +20,28 @@ struct Implementation {
   int threads;  // expected Threads(); 0 = every core this process may use
 };
 
+// The runner of a RowSharing, here with no helpers; it may outlive the
+// sharing.
+class SharedRowsOf final : public ParallelFor {
+ public:
+  explicit SharedRowsOf(int threads) : runner_(RowSharing(MakeParallelFor(threads)).runner()) {}
+  void ForRows(A_long begin, A_long end, const RowBody& body) const override {
+    runner_->ForRows(begin, end, body);
+  }
+  int Threads() const override { return runner_->Threads(); }
+
+ private:
+  std::shared_ptr<const ParallelFor> runner_;
+};
+
 std::vector<Implementation> Implementations() {
   std::vector<Implementation> all = {
       {"Serial", [] { return MakeParallelFor(1); }, 1},
       {"DefaultAllCores", [] { return MakeDefaultParallelFor(); }, 0},
       {"Pool2", [] { return MakeThreadPoolParallelFor(2); }, 2},
       {"PoolAllCores", [] { return MakeThreadPoolParallelFor(0); }, 0},
+      {"SharedSerial", [] { return std::make_unique<SharedRowsOf>(1); }, 1},
+      {"SharedPool2", [] { return std::make_unique<SharedRowsOf>(2); }, 2},
   };
   for (const auto& runner : testing::OptionalRunners()) {
     all.push_back({runner.name + "2", [make = runner.make] { return make(2); }, 2});

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/core/pixels/parallel_for.h"
+#include "host/core/pixels/row_blocks.h"
 
 namespace host {
 namespace {
@@ -22,30 +23,12 @@ namespace {
 // taking a block stays negligible next to a row of pixels.
 constexpr std::int64_t kBlocksPerThread = 4;
 
+// One ForRows call in the queue.
 struct Job {
-  const RowBody* body = nullptr;
-  std::int64_t end = 0;
-  std::int64_t grain = 1;
-  std::atomic<std::int64_t> next{0};
-  int helpers = 0;  // workers inside RunBlocks; guarded by the pool's mutex
-  std::mutex error_mutex;
-  std::exception_ptr error;
-
-  void RunBlocks() {
-    for (;;) {
-      const std::int64_t first = next.fetch_add(grain);
-      if (first >= end) return;
-      const std::int64_t last = std::min(first + grain, end);
-      try {
-        (*body)(static_cast<A_long>(first), static_cast<A_long>(last));
-      } catch (...) {
-        std::lock_guard<std::mutex> lock(error_mutex);
-        if (!error) error = std::current_exception();
-        next.store(end);  // hand out no further blocks
-      }
-    }
-  }
-  bool Exhausted() const { return next.load() >= end; }
+  explicit Job(const RowBody& body, std::int64_t begin, std::int64_t end, std::int64_t grain)
+      : blocks(body, begin, end, grain) {}
+  RowBlocks blocks;
+  int helpers = 0;  // workers inside blocks.Run(); guarded by the pool's mutex
 };
 
 class ThreadPoolParallelFor final : public ParallelFor {
@@ -73,12 +56,7 @@ class ThreadPoolParallelFor final : public ParallelFor {
 
   void ForRows(A_long begin, A_long end, const RowBody& body) const override {
     if (begin >= end) return;
-    Job job;
-    job.body = &body;
-    job.end = end;
-    job.grain = std::max<std::int64_t>(
-        1, (std::int64_t{end} - begin) / (kBlocksPerThread * threads_));
-    job.next.store(begin);
+    Job job(body, begin, end, (std::int64_t{end} - begin) / (kBlocksPerThread * threads_));
     if (!workers_.empty()) {
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -86,7 +64,7 @@ class ThreadPoolParallelFor final : public ParallelFor {
       }
       wake_.notify_all();
     }
-    job.RunBlocks();
+    job.blocks.Run();
     {
       // Once the job is out of the queue no worker can join it; wait for
       // those already inside before the job leaves this frame.
@@ -94,7 +72,7 @@ class ThreadPoolParallelFor final : public ParallelFor {
       Unqueue(&job);
       idle_.wait(lock, [&] { return job.helpers == 0; });
     }
-    if (job.error) std::rethrow_exception(job.error);
+    job.blocks.RethrowFailure();
   }
 
   int Threads() const override { return threads_; }
@@ -106,13 +84,13 @@ class ThreadPoolParallelFor final : public ParallelFor {
       wake_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
       if (stopping_) return;
       Job* job = jobs_.front();
-      if (job->Exhausted()) {
+      if (job->blocks.Exhausted()) {
         jobs_.pop_front();
         continue;
       }
       ++job->helpers;
       lock.unlock();
-      job->RunBlocks();
+      job->blocks.Run();
       lock.lock();
       Unqueue(job);
       if (--job->helpers == 0) idle_.notify_all();

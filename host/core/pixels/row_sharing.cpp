@@ -1,0 +1,152 @@
+#include "host/core/pixels/row_sharing.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "host/core/pixels/row_blocks.h"
+
+namespace host {
+namespace {
+
+// A band is one row: a row costs tens of microseconds at the sizes where
+// help matters, far more than taking it, and the finest cut lets the last
+// rows of a pass end together on every thread that helps.
+constexpr std::int64_t kBandRows = 1;
+
+struct Pass {
+  Pass(const RowBody& body, A_long begin, A_long end) : bands(body, begin, end, kBandRows) {}
+  RowBlocks bands;
+  int helpers = 0;  // helpers inside bands.Run(); guarded by the exchange's mutex
+};
+
+}  // namespace
+
+class RowSharing::Exchange {
+ public:
+  // Runs [begin, end) on `rows` and the helpers; returns when every band
+  // has ended, rethrowing the first failure.
+  void Run(const ParallelFor& rows, A_long begin, A_long end, const RowBody& body) {
+    Pass pass(body, begin, end);
+    Offer(&pass);
+    {
+      struct Close {
+        Exchange& exchange;
+        Pass* pass;
+        ~Close() { exchange.Close(pass); }
+      } close{*this, &pass};
+      if (rows.Threads() > 1) {
+        rows.ForRows(0, rows.Threads(), [&pass](A_long, A_long) { pass.bands.Run(); });
+      } else {
+        pass.bands.Run();
+      }
+    }
+    pass.bands.RethrowFailure();
+  }
+
+  void Enlist() {
+    std::lock_guard lock(mutex_);
+    ++working_;
+  }
+
+  void Withdraw() {
+    std::lock_guard lock(mutex_);
+    LeaveWork();
+  }
+
+  void Help() {
+    std::unique_lock lock(mutex_);
+    LeaveWork();
+    for (;;) {
+      ++waiting_;
+      offered_.wait(lock, [this] { return working_ == 0 || MostLeft() != nullptr; });
+      --waiting_;
+      Pass* pass = MostLeft();
+      if (pass == nullptr) return;  // and nobody works on passes of their own
+      ++pass->helpers;
+      lock.unlock();
+      pass->bands.Run();
+      lock.lock();
+      if (--pass->helpers == 0) left_.notify_all();
+    }
+  }
+
+ private:
+  void Offer(Pass* pass) {
+    bool wake = false;
+    {
+      std::lock_guard lock(mutex_);
+      open_.push_back(pass);
+      wake = waiting_ > 0;
+    }
+    if (wake) offered_.notify_all();
+  }
+
+  // Once off the list no helper can join the pass; those inside finish
+  // their bands before it leaves its caller's frame.
+  void Close(Pass* pass) {
+    std::unique_lock lock(mutex_);
+    std::erase(open_, pass);
+    left_.wait(lock, [pass] { return pass->helpers == 0; });
+  }
+
+  // Requires mutex_.
+  void LeaveWork() {
+    if (--working_ == 0) offered_.notify_all();
+  }
+
+  // The open pass with the most rows not yet taken, the one furthest from
+  // its end; null when every pass is taken. Requires mutex_.
+  Pass* MostLeft() const {
+    Pass* most = nullptr;
+    for (Pass* pass : open_) {
+      if (!pass->bands.Exhausted() &&
+          (most == nullptr || pass->bands.Left() > most->bands.Left())) {
+        most = pass;
+      }
+    }
+    return most;
+  }
+
+  std::mutex mutex_;
+  std::condition_variable offered_;  // a pass was offered, or the last worker came to help
+  std::condition_variable left_;     // a helper left a pass
+  std::vector<Pass*> open_;
+  int working_ = 0;  // enlisted workers not yet helping
+  int waiting_ = 0;  // helpers waiting for a pass
+};
+
+namespace {
+
+class SharedRows final : public ParallelFor {
+ public:
+  SharedRows(std::shared_ptr<RowSharing::Exchange> exchange,
+             std::shared_ptr<const ParallelFor> rows)
+      : exchange_(std::move(exchange)), rows_(std::move(rows)) {}
+
+  void ForRows(A_long begin, A_long end, const RowBody& body) const override {
+    if (begin < end) exchange_->Run(*rows_, begin, end, body);
+  }
+  int Threads() const override { return rows_->Threads(); }
+
+ private:
+  std::shared_ptr<RowSharing::Exchange> exchange_;
+  std::shared_ptr<const ParallelFor> rows_;
+};
+
+}  // namespace
+
+RowSharing::RowSharing(std::shared_ptr<const ParallelFor> rows)
+    : exchange_(std::make_shared<Exchange>()),
+      runner_(std::make_shared<SharedRows>(exchange_, std::move(rows))) {}
+
+RowSharing::~RowSharing() = default;
+
+void RowSharing::Enlist() { exchange_->Enlist(); }
+void RowSharing::Withdraw() { exchange_->Withdraw(); }
+void RowSharing::Help() { exchange_->Help(); }
+
+}  // namespace host
