@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "host/core/pixels/row_sharing.h"
+#include "host/core/pixels/lent_threads.h"
 #include "host/core/session/pixel_convert.h"
 #include "host/files/leftover_temporaries.h"
 #include "host/files/output_collisions.h"
@@ -131,10 +132,14 @@ class Pipeline {
                                "apart from the scene's input");
   }
 
-  // The workers start first and make their frame buffers ready while this
-  // thread builds the layer's table and starts the sinks; they render once
-  // both are done. A failure here stops them before their first frame.
+  // The workers start first: they help this thread build the layer's table,
+  // then make their frame buffers ready while it starts the sinks, and
+  // render once both are done. A failure here stops them before their first
+  // frame.
   void PrepareWhileWorkersStart() {
+    if (PreparesTable() && !(plan_.parallel && plan_.parallel->Threads() > plan_.jobs)) {
+      lent_.emplace(plan_.jobs);
+    }
     std::vector<std::thread> workers = StartWorkers();
     std::exception_ptr failure;
     try {
@@ -143,19 +148,29 @@ class Pipeline {
       stop_ = true;
       failure = std::current_exception();
     }
+    if (lent_) lent_->Dismiss();
     prepared_.count_down();
     WatchForStop();
     for (std::thread& worker : workers) worker.join();
     if (failure) std::rethrow_exception(failure);
   }
 
+  // At high quality the effect area-samples the layer in every frame: with
+  // several jobs, its table is built before the first frame on every thread
+  // rather than by one job's first frame while the other jobs wait for it.
+  // The threads are the rows' pool when it spans more cores than the jobs,
+  // else the job workers themselves, lent while they wait (lent_).
+  bool PreparesTable() const {
+    return SharedInstance() && plan_.jobs > 1 && plan_.settings.quality == PF_Quality_HI;
+  }
+
   void Prepare() {
     const Scene& scene = *plan_.scene;
-    // At high quality the effect area-samples the layer in every frame: its
-    // table is built here on every thread rather than by the first frame
-    // alone while the other workers wait for it.
-    if (SharedInstance() && plan_.preparation && plan_.settings.quality == PF_Quality_HI) {
-      shared_->session().PrepareInputFor(plan_.settings, *plan_.preparation);
+    if (PreparesTable()) {
+      shared_->session().PrepareInputFor(
+          plan_.settings, lent_ ? static_cast<const ParallelFor&>(*lent_) : *plan_.parallel);
+      // The workers go on readying their frame buffers while the sinks start.
+      if (lent_) lent_->Dismiss();
     }
     FrameShape shape;
     shape.width = DownsampledSize(scene.layer.width(), plan_.settings.downsample_x);
@@ -264,6 +279,7 @@ class Pipeline {
     std::exception_ptr early;
     try {
       if (!SharedInstance()) own = Open();
+      if (lent_) lent_->Serve();
       // Held until the frames start, so that no two jobs ready the same
       // blocks; then given back for the first frame to take.
       ready = ReadyFrameBuffers(own ? own->session() : shared_->session(), plan_.settings);
@@ -387,6 +403,7 @@ class Pipeline {
   std::unique_ptr<EffectInstance> shared_;
   std::optional<RowSharing> sharing_;            // with more than one job
   std::shared_ptr<const ParallelFor> rows_;      // the sessions' runner of pixel rows
+  std::optional<LentThreads> lent_;  // the workers, lent to build the layer's table
   std::optional<OwnedWorld> background_;
   bool sinks_finished_ = false;
   std::atomic<std::size_t> next_{0};

@@ -61,10 +61,10 @@ struct RenderPlan {
   // In the order they take each frame.
   std::vector<std::shared_ptr<FrameSink>> sinks;
   int jobs = 1;
+  // The rows' runner of every frame (null: each session's default). With
+  // several jobs the layer's table is built before the first frame: on this
+  // runner when it has more threads than the jobs, else on the job workers.
   std::shared_ptr<const ParallelFor> parallel;
-  // Every thread, for preparing the layer before the workers start (null:
-  // each session prepares it on first use).
-  std::shared_ptr<const ParallelFor> preparation;
   // Asked between frames, from the module's progress calls and every 50 ms
   // while frames run, from any thread: true ends the render, the frames in
   // flight through the module's cancel path (a program's Ctrl-C, say), a

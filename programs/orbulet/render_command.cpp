@@ -326,21 +326,15 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
                                      ? ProgressStyle::kBar
                                      : ProgressStyle::kLines;
   try {
-    // Every thread the render will run besides this one: the jobs, the rows'
-    // pool, the pool that builds the layer's table on every core (the rows'
-    // own when that has as many) and the progress display.
-    const bool preparation_pool = plan.jobs > 1 && threads != cores;
-    const int row_threads = threads + (preparation_pool ? cores - 1 : 0);
+    // Every thread the render will run besides this one: the jobs (which
+    // also build the layer's table), the rows' pool and the progress display.
+    const int row_threads = threads;
     const bool ticker = !json && progress != ProgressStyle::kQuiet;
     host::CheckThreadsCanStart(plan.jobs + row_threads - 1 + (ticker ? 1 : 0),
                                "a render of " + std::to_string(plan.jobs) +
                                    (plan.jobs == 1 ? " job and " : " jobs and ") +
                                    std::to_string(row_threads) + " row threads");
     plan.parallel = options.make_runner(threads);
-    // With one worker nobody waits for the first frame's table.
-    if (plan.jobs > 1) {
-      plan.preparation = preparation_pool ? options.make_runner(cores) : plan.parallel;
-    }
   } catch (const host::ThreadStartError& error) {
     throw host::RenderError(std::string(error.what()) +
                                 "; use fewer --jobs or --threads. No frame was written",

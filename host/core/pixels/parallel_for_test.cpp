@@ -1,14 +1,19 @@
 #include "host/core/pixels/parallel_for.h"
 #include "host/core/pixels/row_sharing.h"
+#include "host/core/pixels/lent_threads.h"
 #include "host/testing/optional_runners.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -34,6 +39,27 @@ class SharedRowsOf final : public ParallelFor {
   std::shared_ptr<const ParallelFor> runner_;
 };
 
+// Lent threads with their lenders: `lenders` threads serve until the
+// runner goes.
+class LentForTest final : public ParallelFor {
+ public:
+  explicit LentForTest(int lenders) : lent_(lenders) {
+    for (int i = 0; i < lenders; ++i) lenders_.emplace_back([this] { lent_.Serve(); });
+  }
+  ~LentForTest() override {
+    lent_.Dismiss();
+    for (std::thread& lender : lenders_) lender.join();
+  }
+  void ForRows(A_long begin, A_long end, const RowBody& body) const override {
+    lent_.ForRows(begin, end, body);
+  }
+  int Threads() const override { return lent_.Threads(); }
+
+ private:
+  LentThreads lent_;
+  std::vector<std::thread> lenders_;
+};
+
 std::vector<Implementation> Implementations() {
   std::vector<Implementation> all = {
       {"Serial", [] { return MakeParallelFor(1); }, 1},
@@ -42,6 +68,7 @@ std::vector<Implementation> Implementations() {
       {"PoolAllCores", [] { return MakeThreadPoolParallelFor(0); }, 0},
       {"SharedSerial", [] { return std::make_unique<SharedRowsOf>(1); }, 1},
       {"SharedPool2", [] { return std::make_unique<SharedRowsOf>(2); }, 2},
+      {"Lent3", [] { return std::make_unique<LentForTest>(3); }, 4},
   };
   for (const auto& runner : testing::OptionalRunners()) {
     all.push_back({runner.name + "2", [make = runner.make] { return make(2); }, 2});
@@ -100,6 +127,57 @@ TEST_P(ParallelForTest, RethrowsTheBodysException) {
                                  }),
                std::runtime_error);
   ExpectEachRowOnce(*parallel, 0, 100);  // still usable afterwards
+}
+
+// The lenders run rows while lent, and go back to their own work once
+// dismissed; a pass after that, or a lender coming late, runs nothing on a
+// lender.
+TEST(LentThreadsTest, LendersRunRowsUntilDismissed) {
+  LentThreads lent(2);
+  std::mutex mutex;
+  std::set<std::thread::id> lender_ids;
+  std::vector<std::thread> lenders;
+  for (int i = 0; i < 2; ++i) {
+    lenders.emplace_back([&] {
+      {
+        std::lock_guard lock(mutex);
+        lender_ids.insert(std::this_thread::get_id());
+      }
+      lent.Serve();
+    });
+  }
+  // The caller's first block waits (a bounded while) until a lender has run
+  // one, so the pass cannot end on the caller alone while the lenders serve.
+  std::atomic<int> on_lenders{0};
+  bool waited = false;  // the caller's own
+  const auto body = [&](A_long, A_long) {
+    bool lender;
+    {
+      std::lock_guard lock(mutex);
+      lender = lender_ids.count(std::this_thread::get_id()) != 0;
+    }
+    if (lender) {
+      ++on_lenders;
+      return;
+    }
+    if (std::exchange(waited, true)) return;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (on_lenders.load() == 0 && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::yield();
+    }
+  };
+  lent.ForRows(0, 64, body);
+  EXPECT_GT(on_lenders.load(), 0) << "no row ran on a lent thread";
+  lent.Dismiss();
+  for (std::thread& lender : lenders) lender.join();  // Serve returned
+  on_lenders = 0;
+  lent.ForRows(0, 64, [&](A_long first, A_long last) {
+    const std::lock_guard lock(mutex);
+    on_lenders += lender_ids.count(std::this_thread::get_id()) != 0 ? last - first : 0;
+  });
+  EXPECT_EQ(on_lenders.load(), 0);
+  lent.Serve();  // a late lender returns at once
+  ExpectEachRowOnce(lent, 0, 300);
 }
 
 INSTANTIATE_TEST_SUITE_P(Implementations, ParallelForTest,

@@ -1,12 +1,5 @@
-// A fixed pool of std::threads. Each ForRows call queues one job; the caller
-// and any idle workers take blocks of rows from the job's atomic counter
-// until none are left, so several callers can share the pool and a caller
-// never waits for a worker to become free.
-#include <algorithm>
-#include <atomic>
+// A fixed pool of std::threads serving a queue of row jobs (row_jobs.h).
 #include <condition_variable>
-#include <cstdint>
-#include <deque>
 #include <exception>
 #include <mutex>
 #include <string>
@@ -14,22 +7,10 @@
 #include <vector>
 
 #include "host/core/pixels/parallel_for.h"
-#include "host/core/pixels/row_blocks.h"
+#include "host/core/pixels/row_jobs.h"
 
 namespace host {
 namespace {
-
-// Blocks per thread: enough to even out rows of unequal cost, few enough that
-// taking a block stays negligible next to a row of pixels.
-constexpr std::int64_t kBlocksPerThread = 4;
-
-// One ForRows call in the queue.
-struct Job {
-  explicit Job(const RowBody& body, std::int64_t begin, std::int64_t end, std::int64_t grain)
-      : blocks(body, begin, end, grain) {}
-  RowBlocks blocks;
-  int helpers = 0;  // workers inside blocks.Run(); guarded by the pool's mutex
-};
 
 class ThreadPoolParallelFor final : public ParallelFor {
  public:
@@ -40,7 +21,7 @@ class ThreadPoolParallelFor final : public ParallelFor {
     workers_.reserve(static_cast<std::size_t>(threads_ - 1));
     try {
       for (int i = 1; i < threads_; ++i) {
-        workers_.emplace_back([this] { WorkerLoop(); });
+        workers_.emplace_back([this] { jobs_.Serve(); });
       }
     } catch (const std::exception& error) {
       const std::size_t started = workers_.size();
@@ -55,69 +36,19 @@ class ThreadPoolParallelFor final : public ParallelFor {
   ~ThreadPoolParallelFor() override { StopWorkers(); }
 
   void ForRows(A_long begin, A_long end, const RowBody& body) const override {
-    if (begin >= end) return;
-    Job job(body, begin, end, (std::int64_t{end} - begin) / (kBlocksPerThread * threads_));
-    if (!workers_.empty()) {
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        jobs_.push_back(&job);
-      }
-      wake_.notify_all();
-    }
-    job.blocks.Run();
-    {
-      // Once the job is out of the queue no worker can join it; wait for
-      // those already inside before the job leaves this frame.
-      std::unique_lock<std::mutex> lock(mutex_);
-      Unqueue(&job);
-      idle_.wait(lock, [&] { return job.helpers == 0; });
-    }
-    job.blocks.RethrowFailure();
+    jobs_.Run(begin, end, body, workers_.empty() ? 1 : threads_);
   }
 
   int Threads() const override { return threads_; }
 
  private:
-  void WorkerLoop() const {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
-      if (stopping_) return;
-      Job* job = jobs_.front();
-      if (job->blocks.Exhausted()) {
-        jobs_.pop_front();
-        continue;
-      }
-      ++job->helpers;
-      lock.unlock();
-      job->blocks.Run();
-      lock.lock();
-      Unqueue(job);
-      if (--job->helpers == 0) idle_.notify_all();
-    }
-  }
-
   void StopWorkers() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
+    jobs_.Stop();
     for (std::thread& worker : workers_) worker.join();
   }
 
-  // Requires mutex_.
-  void Unqueue(Job* job) const {
-    auto found = std::find(jobs_.begin(), jobs_.end(), job);
-    if (found != jobs_.end()) jobs_.erase(found);
-  }
-
   int threads_;
-  mutable std::mutex mutex_;
-  mutable std::condition_variable wake_;  // a job was queued, or stopping
-  mutable std::condition_variable idle_;  // a worker left a job
-  mutable std::deque<Job*> jobs_;
-  bool stopping_ = false;
+  RowJobs jobs_;
   std::vector<std::thread> workers_;
 };
 
