@@ -17,7 +17,9 @@
 // entries. Each rectangle sum is exact at 8 and 16 bits
 // (summed_area_table.h), so only the final weighting is rounded; the
 // rectangles are weighed and added in one fixed order, row by row, so a
-// sample does not depend on how the table stores its sums.
+// sample does not depend on how the table stores its sums. Small boxes at 8
+// and 16 bits, whose weighted sums are exact, take a shorter form of the same
+// bits (exact_area_sample.h).
 #pragma once
 
 #include <algorithm>
@@ -31,97 +33,13 @@
 #endif
 
 #include "sdk/effect_api.h"
+#include "host/core/pixels/area_axes.h"
+#include "host/core/pixels/exact_area_sample.h"
 #include "host/core/pixels/next_sample_prefetch.h"
 #include "host/core/pixels/pixel_traits.h"
 #include "host/core/pixels/summed_area_table.h"
 
 namespace host {
-
-// Up to three runs of pixels along one axis with their weights: the partly
-// covered first pixel, the fully covered middle and the partly covered last.
-struct AxisWeights {
-  struct Run {
-    A_long first, last;  // inclusive
-    double weight;
-  };
-  // Only the first `count` runs and `count + 1` bounds are set: the sampler
-  // makes two of these per call, and clearing the rest cost it a string
-  // store each time.
-  std::array<Run, 3> runs;
-  int count = 0;
-  double total = 0;  // sum of weight x run length: the divisor
-  // Whether each run starts where the one before it ends, as a box's always
-  // do; run r then spans the table lines bound[r] to bound[r + 1].
-  bool side_by_side = true;
-  std::array<A_long, 4> bound;
-
-  void Add(A_long first, A_long last, double weight) {
-    if (count == 0) bound[0] = first;
-    side_by_side = side_by_side && first == bound[count];
-    runs[count++] = Run{first, last, weight};
-    bound[count] = last + 1;
-    total += weight * (last - first + 1);
-  }
-};
-
-// Floor and ceiling of a value known to lie in [0, 2^31): truncation is the
-// floor there, which spares the general rounding sequence on every sample
-// without changing a result.
-inline A_long FloorOfNonNegative(double v) { return static_cast<A_long>(v); }
-inline A_long CeilOfNonNegative(double v) {
-  const auto t = static_cast<A_long>(v);
-  return static_cast<double>(t) < v ? t + 1 : t;
-}
-
-// The axis functions are inlined into the sampler and every path adds its
-// runs at fixed positions, so the weights are built in registers instead of
-// being stored and read back through a run count in memory.
-[[gnu::always_inline]] inline AxisWeights BoxAxis(double centre, double radius, A_long size) {
-  AxisWeights axis;
-  const double world_lo = -0.5;
-  const double world_hi = size - 0.5;
-  const double lo = std::max(centre - radius, world_lo);
-  const double hi = std::min(centre + radius, world_hi);
-  if (hi <= lo) {
-    const A_long edge = centre - radius >= world_hi ? size - 1 : 0;
-    axis.Add(edge, edge, 1.0);
-    return axis;
-  }
-  // Pixel i covers [i - 0.5, i + 0.5); lo + 0.5 and hi + 0.5 lie in [0, size].
-  const A_long first = FloorOfNonNegative(lo + 0.5);
-  const A_long last = CeilOfNonNegative(hi + 0.5) - 1;
-  if (first == last) {
-    axis.Add(first, first, hi - lo);
-    return axis;
-  }
-  axis.Add(first, first, (first + 0.5) - lo);
-  if (last - first >= 2) {
-    axis.Add(first + 1, last - 1, 1.0);
-    axis.Add(last, last, hi - (last - 0.5));
-  } else {
-    axis.Add(last, last, hi - (last - 0.5));
-  }
-  return axis;
-}
-
-[[gnu::always_inline]] inline AxisWeights LinearAxis(PF_Fixed position, A_long size) {
-  const std::int64_t base = std::int64_t{position} >> 16;
-  const double fraction = static_cast<double>(position & 0xFFFF) / PF_FIXED_ONE;
-  const auto clamp = [size](std::int64_t i) {
-    return static_cast<A_long>(std::clamp<std::int64_t>(i, 0, size - 1));
-  };
-  AxisWeights axis;
-  axis.Add(clamp(base), clamp(base), 1.0 - fraction);
-  axis.Add(clamp(base + 1), clamp(base + 1), fraction);
-  return axis;
-}
-
-[[gnu::always_inline]] inline AxisWeights AreaAxis(PF_Fixed position, PF_Fixed radius,
-                                                  A_long size) {
-  if (radius <= 0) return LinearAxis(position, size);
-  return BoxAxis(static_cast<double>(position) / PF_FIXED_ONE,
-                 static_cast<double>(radius) / PF_FIXED_ONE, size);
-}
 
 // The table lines (or entry columns) that bound an axis's runs: run r lies
 // between lines[lo[r]] and lines[hi[r]]. Neighbouring runs share a bound, so
@@ -215,7 +133,7 @@ void AddGridLanes(const SummedAreaTable<Pixel>& table, const PrefixSums<std::uin
     const auto row_pixels = static_cast<std::uint64_t>(rows.bound[r + 1] - rows.bound[r]);
 #pragma GCC unroll 3
     for (int c = 0; c < C; ++c) {
-      const double weight = columns.runs[c].weight * rows.runs[r].weight;
+      const double weight = columns.Weight(c) * rows.Weight(r);
       const __m128i rect =
           _mm_xor_si128(_mm_sub_epi32(_mm_sub_epi32(entry[r + 1][c + 1], entry[r + 1][c]),
                                       _mm_sub_epi32(entry[r][c + 1], entry[r][c])),
@@ -281,7 +199,7 @@ void AddGrid(const SummedAreaTable<Pixel>& table, const PrefixSums<Sum>& sums,
     const auto row_pixels = static_cast<std::uint64_t>(rows.bound[r + 1] - rows.bound[r]);
 #pragma GCC unroll 3
     for (int c = 0; c < C; ++c) {
-      const double weight = columns.runs[c].weight * rows.runs[r].weight;
+      const double weight = columns.Weight(c) * rows.Weight(r);
 #pragma GCC unroll 4
       for (int i = 0; i < N; ++i) {
         const Sum rect = RectangleSum(entry[r][c][i], entry[r][c + 1][i], entry[r + 1][c][i],
@@ -330,13 +248,14 @@ void AddAnyRuns(const SummedAreaTable<Pixel>& table, const PrefixSums<Sum>& sums
   }
   for (int r = 0; r < rows.count; ++r) {
     const auto& row = rows.runs[r];
+    const double row_weight = rows.Weight(r);
     const auto& top = entry[down.lo[r]];
     const auto& bottom = entry[down.hi[r]];
     for (int c = 0; c < columns.count; ++c) {
       const auto& col = columns.runs[c];
       const int left = across.lo[c];
       const int right = across.hi[c];
-      const double weight = col.weight * row.weight;
+      const double weight = columns.Weight(c) * row_weight;
       for (int i = 0; i < N; ++i) {
         const Sum rect =
             RectangleSum(top[left][i], top[right][i], bottom[left][i], bottom[right][i]);
@@ -363,31 +282,74 @@ void AddChannels(const SummedAreaTable<Pixel>& table, const PrefixSums<Sum>& sum
   }
 }
 
+// The averages of the weighted sums, as stored channels.
+template <typename Pixel>
+Pixel AveragePixel(const std::array<double, 4>& sum, double area) {
+  if constexpr (PixelTraits<Pixel>::kInteger) {
+    PixelWord<Pixel> out;
+    for (int i = 0; i < 4; ++i) out.Set(i, ToChannel<Pixel>(sum[i] / area));
+    return out.pixel();
+  } else {
+    Pixel out{};
+    for (int i = 0; i < 4; ++i) out.*kChannels<Pixel>[i] = ToChannel<Pixel>(sum[i] / area);
+    return out;
+  }
+}
+
+// The weighted sums of the four channels in the fixed order: every
+// rectangle weighed and added, row by row.
+template <typename Pixel, typename Sum>
+std::array<double, 4> OrderedAreaSums(const SummedAreaTable<Pixel>& table,
+                                      const PrefixSums<Sum>& sums, const AxisWeights& columns,
+                                      const AxisWeights& rows) {
+  std::array<double, 4> sum{};
+  switch (sums.channels()) {
+    case 0: AddChannels<0>(table, sums, columns, rows, sum); break;
+    case 1: AddChannels<1>(table, sums, columns, rows, sum); break;
+    case 2: AddChannels<2>(table, sums, columns, rows, sum); break;
+    case 3: AddChannels<3>(table, sums, columns, rows, sum); break;
+    default: AddChannels<4>(table, sums, columns, rows, sum); break;
+  }
+  return sum;
+}
+
+// The sample in the fixed order: the sums divided by the box's area.
+template <typename Pixel, typename Sum>
+Pixel OrderedAreaSample(const SummedAreaTable<Pixel>& table, const PrefixSums<Sum>& sums,
+                        const AxisWeights& columns, const AxisWeights& rows) {
+  return AveragePixel<Pixel>(OrderedAreaSums(table, sums, columns, rows),
+                             columns.Total() * rows.Total());
+}
+
+// The exact form where it applies (same bits, fewer steps), else the fixed
+// order.
+template <typename Pixel, typename Sum>
+Pixel AreaSampleOf(const SummedAreaTable<Pixel>& table, const PrefixSums<Sum>& sums,
+                   const AxisWeights& columns, const AxisWeights& rows) {
+#if defined(__SSE2__)
+  if constexpr (std::is_same_v<Sum, std::uint32_t>) {
+    if (sums.channels() > 0 && ExactAreaApplies<Pixel>(columns, rows)) {
+      return ExactAreaSample(table, sums, columns, rows);
+    }
+  }
+#endif
+  return OrderedAreaSample(table, sums, columns, rows);
+}
+
 template <typename Pixel>
 Pixel AreaSample(const SummedAreaTable<Pixel>& table, PF_Fixed x, PF_Fixed y,
                  PF_Fixed x_radius, PF_Fixed y_radius) {
   const AxisWeights columns = AreaAxis(x, x_radius, table.width());
   const AxisWeights rows = AreaAxis(y, y_radius, table.height());
-  std::array<double, 4> sum{};
+  Pixel out;
   table.VisitSums([&](const auto& sums) {
     if (sums.channels() > 0) {
       PrefetchLikelyNext(sums, table.width(), table.height(),
                          TableBox{columns.bound[0], columns.bound[columns.count], rows.bound[0],
                                   rows.bound[rows.count]});
     }
-    switch (sums.channels()) {
-      case 0: AddChannels<0>(table, sums, columns, rows, sum); break;
-      case 1: AddChannels<1>(table, sums, columns, rows, sum); break;
-      case 2: AddChannels<2>(table, sums, columns, rows, sum); break;
-      case 3: AddChannels<3>(table, sums, columns, rows, sum); break;
-      default: AddChannels<4>(table, sums, columns, rows, sum); break;
-    }
+    out = AreaSampleOf(table, sums, columns, rows);
   });
-  const double area = columns.total * rows.total;
-  Pixel out{};
-  for (int i = 0; i < 4; ++i) {
-    out.*kChannels<Pixel>[i] = ToChannel<Pixel>(sum[i] / area);
-  }
   return out;
 }
 

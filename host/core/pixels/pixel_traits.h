@@ -2,7 +2,10 @@
 // range and how an averaged value becomes a stored channel.
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "sdk/effect_api.h"
 
@@ -54,6 +57,29 @@ typename PixelTraits<Pixel>::Channel ToChannel(double value) {
     return static_cast<float>(value);
   }
 }
+
+// An integer pixel put together in a register, channel by channel: written
+// channel by channel into memory and then read whole, as a returned pixel
+// is, it would wait for the stores to drain instead of taking them over.
+template <typename Pixel>
+class PixelWord {
+  using Channel = typename PixelTraits<Pixel>::Channel;
+  using Bits = std::conditional_t<sizeof(Pixel) == 4, std::uint32_t, std::uint64_t>;
+  static_assert(PixelTraits<Pixel>::kInteger && sizeof(Pixel) == sizeof(Bits));
+  static_assert(std::endian::native == std::endian::little && offsetof(Pixel, alpha) == 0 &&
+                    offsetof(Pixel, blue) == 3 * sizeof(Channel),
+                "channel c of kChannels at bits c x the channel's width");
+
+ public:
+  // Channel c in kChannels order, which is the storage order.
+  void Set(int c, std::uint32_t value) {
+    bits_ |= static_cast<Bits>(static_cast<Channel>(value)) << (c * 8 * sizeof(Channel));
+  }
+  Pixel pixel() const { return std::bit_cast<Pixel>(bits_); }
+
+ private:
+  Bits bits_ = 0;
+};
 
 // Pixel (x, y) of a world, honouring its rowbytes.
 template <typename Pixel>

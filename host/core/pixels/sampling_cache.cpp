@@ -1,5 +1,6 @@
 #include "host/core/pixels/sampling_cache.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <tuple>
@@ -65,7 +66,8 @@ namespace {
 // A cache entry's table: its own, or one borrowed from shared tables.
 template <typename Pixel>
 struct HeldTable {
-  const SummedAreaTable<Pixel>* in_use = nullptr;
+  // Set, once the table is ready, to its own table or the borrowed one.
+  std::atomic<const SummedAreaTable<Pixel>*> in_use{nullptr};
   SummedAreaTable<Pixel> own;
 };
 
@@ -103,16 +105,24 @@ SamplingCache::TableFor(const PF_EffectWorld& world) {
   Entry& entry = EntryFor(Key{world.data, world.width, world.height,
                               world.rowbytes, sizeof(Pixel)});
   auto& held = std::get<HeldTable<Pixel>>(entry.tables);
+  // Every sample after the first looks the table up: a load, not the
+  // once-flag's call, which costs a sampler called per covered pixel a few
+  // dozen instructions each time.
+  if (const SummedAreaTable<Pixel>* ready = held.in_use.load(std::memory_order_acquire)) {
+    return *ready;
+  }
   std::call_once(entry.built, [&] {
-    held.in_use = shared_ ? shared_->Matching<Pixel>(
-                                world, known_same_ ? known_same_(world) : std::nullopt)
-                          : nullptr;
-    if (held.in_use == nullptr) {
+    const SummedAreaTable<Pixel>* table =
+        shared_ ? shared_->Matching<Pixel>(world,
+                                           known_same_ ? known_same_(world) : std::nullopt)
+                : nullptr;
+    if (table == nullptr) {
       held.own.Build(world);
-      held.in_use = &held.own;
+      table = &held.own;
     }
+    held.in_use.store(table, std::memory_order_release);
   });
-  return *held.in_use;
+  return *held.in_use.load(std::memory_order_acquire);
 }
 
 std::size_t SamplingCache::TableCount() const {

@@ -56,7 +56,7 @@ class PlainTable {
       const auto& row = rows.runs[r];
       for (int c = 0; c < columns.count; ++c) {
         const auto& col = columns.runs[c];
-        const double weight = col.weight * row.weight;
+        const double weight = columns.Weight(c) * rows.Weight(r);
         for (int i = 0; i < 4; ++i) {
           const Sum rect = (At(col.last + 1, row.last + 1)[i] - At(col.first, row.last + 1)[i]) -
                            (At(col.last + 1, row.first)[i] - At(col.first, row.first)[i]);
@@ -66,7 +66,7 @@ class PlainTable {
     }
     Pixel out{};
     for (int i = 0; i < 4; ++i) {
-      out.*kChannels<Pixel>[i] = ToChannel<Pixel>(sum[i] / (columns.total * rows.total));
+      out.*kChannels<Pixel>[i] = ToChannel<Pixel>(sum[i] / (columns.Total() * rows.Total()));
     }
     return out;
   }
