@@ -15,6 +15,7 @@
 #include "host/image_io/fast_png.h"
 #include "host/image_io/image_library.h"
 #include "host/image_io/png_file.h"
+#include "host/image_io/png_rows.h"
 
 namespace host {
 namespace {
@@ -49,6 +50,76 @@ void CopyIntoWorld(const FileValue* file, int channels, Pixel full, Convert conv
       out->alpha = alpha_channel < 0 ? full.alpha : convert(in[alpha_channel]);
     }
   }
+}
+
+// One row of a PNG file's samples (bytes, or big-endian pairs at 16 bits)
+// into the world's row, as CopyIntoWorld converts libpng's values; the
+// row's padding is zeroed, as a cleared world's is.
+template <int kChannels, typename Pixel>
+void PngRowIntoWorld(const std::uint8_t* samples, A_long width, A_long rowbytes, Pixel* out) {
+  constexpr bool kWide = sizeof(Pixel) == sizeof(PF_Pixel16);
+  const auto value = [](const std::uint8_t* at) {
+    if constexpr (kWide) {
+      return static_cast<A_u_short>(WorldFrom16BitFile(std::uint32_t{at[0]} << 8 | at[1]));
+    } else {
+      return static_cast<A_u_char>(at[0]);
+    }
+  };
+  constexpr std::size_t kStep = kWide ? 2 : 1;
+  for (A_long x = 0; x < width; ++x, samples += kChannels * kStep) {
+    Pixel& pixel = out[x];
+    pixel.red = value(samples);
+    pixel.green = value(samples + (kChannels >= 3 ? kStep : 0));
+    pixel.blue = value(samples + (kChannels >= 3 ? 2 * kStep : 0));
+    if constexpr (kChannels == 2 || kChannels == 4) {
+      pixel.alpha = value(samples + (kChannels - 1) * kStep);
+    } else {
+      pixel.alpha = kWide ? PF_MAX_CHAN16 : PF_MAX_CHAN8;
+    }
+  }
+  const std::size_t used = static_cast<std::size_t>(width) * sizeof(Pixel);
+  std::memset(reinterpret_cast<char*>(out) + used, 0, static_cast<std::size_t>(rowbytes) - used);
+}
+
+template <typename Pixel>
+void PngRowIntoWorld(int channels, const std::uint8_t* samples, A_long width, A_long rowbytes,
+                     Pixel* out) {
+  switch (channels) {
+    case 1: return PngRowIntoWorld<1>(samples, width, rowbytes, out);
+    case 2: return PngRowIntoWorld<2>(samples, width, rowbytes, out);
+    case 3: return PngRowIntoWorld<3>(samples, width, rowbytes, out);
+    default: return PngRowIntoWorld<4>(samples, width, rowbytes, out);
+  }
+}
+
+// A PNG layer of the kinds this host decodes itself (png_rows.h), straight
+// into its world; nullopt when the file is left to libpng.
+std::optional<OwnedWorld> ReadCommonPng(const std::filesystem::path& path) {
+  std::optional<OwnedWorld> world;
+  int channels = 0;
+  const bool read = ReadPngRows(
+      path,
+      [&](const PngRowsLayout& layout) {
+        channels = layout.channels;
+        // Every byte is written below, padding included.
+        world.emplace(OwnedWorld::Make(static_cast<A_long>(layout.width),
+                                       static_cast<A_long>(layout.height),
+                                       layout.bit_depth == 16 ? Depth::k16 : Depth::k8,
+                                       InitialPixels::kUnset, nullptr));
+      },
+      [&](long long y, const std::uint8_t* samples) {
+        PF_EffectWorld& record = *world->world();
+        char* out = static_cast<char*>(record.data) + static_cast<std::ptrdiff_t>(y) * record.rowbytes;
+        if (world->depth() == Depth::k16) {
+          PngRowIntoWorld(channels, samples, record.width, record.rowbytes,
+                          reinterpret_cast<PF_Pixel16*>(out));
+        } else {
+          PngRowIntoWorld(channels, samples, record.width, record.rowbytes,
+                          reinterpret_cast<PF_Pixel8*>(out));
+        }
+      });
+  if (!read) return std::nullopt;
+  return world;
 }
 
 template <typename Pixel>
@@ -194,11 +265,15 @@ std::uint64_t ImageDecodeBytes(const ImageHeader& header) {
       header.height > kLargestSide) {
     return std::numeric_limits<std::uint64_t>::max();
   }
-  // At most four channels of the layer's own channel size.
-  return static_cast<std::uint64_t>(header.width) * static_cast<std::uint64_t>(header.height) *
-             static_cast<std::uint64_t>(BytesPerPixel(header.depth)) +
-         OwnedWorld::BytesFor(static_cast<A_long>(header.width), static_cast<A_long>(header.height),
-                              header.depth);
+  // At most four channels of the layer's own channel size, and a PNG row's
+  // filter byte. The host's own PNG reader holds the file whole besides,
+  // which is at most about that size again (deflate's stored blocks).
+  const std::uint64_t values =
+      static_cast<std::uint64_t>(header.width) * static_cast<std::uint64_t>(header.height) *
+          static_cast<std::uint64_t>(BytesPerPixel(header.depth)) +
+      static_cast<std::uint64_t>(header.height);
+  return 2 * values + OwnedWorld::BytesFor(static_cast<A_long>(header.width),
+                                           static_cast<A_long>(header.height), header.depth);
 }
 
 namespace {
@@ -246,7 +321,11 @@ OwnedWorld ReadImageFile(const std::filesystem::path& path) {
                       "image " + path.string() + " (" + std::to_string(header.width) + " x " +
                           std::to_string(header.height) + " pixels at " +
                           std::to_string(BitDepthOf(header.depth)) + " bits)");
-  const DecodedImage file = IsPngFile(path) ? ReadPngFile(path) : TheImageLibrary().read_image(path);
+  const bool png = IsPngFile(path);
+  if (png) {
+    if (std::optional<OwnedWorld> world = ReadCommonPng(path)) return std::move(*world);
+  }
+  const DecodedImage file = png ? ReadPngFile(path) : TheImageLibrary().read_image(path);
   const A_long width = static_cast<A_long>(file.width);
   const A_long height = static_cast<A_long>(file.height);
   const int channels = file.channels;

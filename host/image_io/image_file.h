@@ -42,7 +42,8 @@ namespace host {
 OwnedWorld ReadImageFile(const std::filesystem::path& path);
 
 // The most bytes ReadImageFile takes for a file of this header: the file's
-// decoded values and the layer made of them, both held at once.
+// decoded values, the file itself (read whole for a PNG) and the layer made
+// of them, all held at once.
 std::uint64_t ImageDecodeBytes(const ImageHeader& header);
 
 // How a frame goes into its file. The defaults keep every value exactly as

@@ -8,6 +8,9 @@
 //   them, the (on some virtual machines dearer) first touch of a huge page
 //   is paid once per render, not per frame. Measured on 30 and 150 frame
 //   renders: less system time and wall time than with ordinary pages.
+// - a block filled once on the thread every other one waits for (an input
+//   layer's inflated rows): faulting in 4 KiB pages costs that thread a few
+//   milliseconds per 8 MB on the virtual machines measured.
 // A block used once and streamed through takes ordinary pages.
 #pragma once
 
@@ -18,7 +21,7 @@
 namespace host {
 
 // How a block is used: whether huge pages pay.
-enum class Access { kScattered, kReused, kStreamed };
+enum class Access { kScattered, kReused, kFilledOnce, kStreamed };
 
 namespace large_buffer_detail {
 struct Release {
