@@ -5,28 +5,36 @@
 # install rules name), installs it, and checks that the module is in lib/vq
 # alone and that both the installed command and the installed frei0r filter
 # (in ffmpeg) load it and render the same frame.
-#   module_folder_test.sh SOURCE_DIR [COMPILER_LAUNCHER]
+#   module_folder_test.sh SOURCE_DIR BUILD_DIR [COMPILER_LAUNCHER]
+# BUILD_DIR is the calling build. The second tree is made beside it, at the
+# same depth, so that a compiler cache shared with the calling build (with
+# its base folder at or above the source and without hashing the working
+# folder, as .ci/run sets it) hands back every object whose compile line is
+# the same: only the few files that take the install folders as definitions
+# are compiled again.
 set -euo pipefail
 source_dir=$1
-launcher=${2:-}
+calling_build=$2
+launcher=${3:-}
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+tree=$(mktemp -d "$(dirname "$calling_build")/$(basename "$calling_build")-module-folder.XXXXXX")
+trap 'rm -rf "$work" "$tree"' EXIT
 prefix=$work/prefix
 
 launch=()
 [[ -n $launcher ]] && launch=(-DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" -DCMAKE_C_COMPILER_LAUNCHER="$launcher")
-cmake -S "$source_dir" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S "$source_dir" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORBULET_WERROR=ON -DORBULET_MODULE_INSTALL_DIR=lib/vq -DCMAKE_INSTALL_PREFIX="$prefix" \
   "${launch[@]}" >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; exit 1; }
 # At most four compile jobs: the other tests run beside this build.
 jobs=$(nproc)
 (( jobs > 4 )) && jobs=4
-cmake --build "$work/build" -j "$jobs" \
+cmake --build "$tree" -j "$jobs" \
   --target orbulet orbulet_frei0r orbulet_frei0r_editor_files vq_orbulet orbulet_image_library \
   orbulet_panel \
   >"$work/build.log" 2>&1 ||
   { tail -40 "$work/build.log"; exit 1; }
-cmake --install "$work/build" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
+cmake --install "$tree" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 [[ -f $prefix/lib/vq/VQOrbulet.so ]] || fail "no module in $prefix/lib/vq"
