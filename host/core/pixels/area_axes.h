@@ -26,12 +26,13 @@ inline constexpr std::int64_t kFixedHalf = PF_FIXED_ONE / 2;
 // covered first pixel, the fully covered middle and the partly covered last.
 struct AxisWeights {
   struct Run {
-    A_long first, last;  // inclusive
+    A_long first, last;   // inclusive
     std::int32_t weight;  // in 2^-16, at most kFixedOne
   };
-  // Only the first `count` runs and `count + 1` bounds are set: the sampler
-  // makes two of these per call, and clearing the rest cost it a string
-  // store each time.
+  // Only the first `count` runs are set. Each axis is made whole by One,
+  // Two or Three, with its count known where it is compiled: the sampler
+  // makes two per call, and clearing the arrays or counting runs in memory
+  // cost it each time.
   std::array<Run, 3> runs;
   int count = 0;
   std::int64_t total = 0;  // sum of weight x run length, in 2^-16: the divisor
@@ -40,46 +41,74 @@ struct AxisWeights {
   bool side_by_side = true;
   std::array<A_long, 4> bound;
 
-  void Add(A_long first, A_long last, std::int64_t weight) {
-    if (count == 0) bound[0] = first;
-    side_by_side = side_by_side && first == bound[count];
-    runs[count++] = Run{first, last, static_cast<std::int32_t>(weight)};
-    bound[count] = last + 1;
-    total += weight * (std::int64_t{last} - first + 1);
-  }
+  static AxisWeights One(Run a) { return Of(1, a, Empty(a), Empty(a)); }
+  static AxisWeights Two(Run a, Run b) { return Of(2, a, b, Empty(b)); }
+  static AxisWeights Three(Run a, Run b, Run c) { return Of(3, a, b, c); }
 
   // Run r's weight and the total in pixels, as the weighing in double uses
   // them (exact: the integers are far below 2^53).
   double Weight(int r) const { return runs[r].weight / static_cast<double>(kFixedOne); }
   double Total() const { return static_cast<double>(total) / static_cast<double>(kFixedOne); }
+
+ private:
+  // Stands in for a run past the count: no pixels, no weight.
+  static Run Empty(Run run) { return {run.last + 1, run.last, 0}; }
+  static AxisWeights Of(int n, Run a, Run b, Run c) {
+    AxisWeights axis;
+    axis.runs = {a, b, c};
+    axis.count = n;
+    axis.bound = {a.first, a.last + 1, b.last + 1, c.last + 1};
+    axis.side_by_side = (n < 2 || b.first == a.last + 1) && (n < 3 || c.first == b.last + 1);
+    axis.total = Length(a) * a.weight + Length(b) * b.weight + Length(c) * c.weight;
+    return axis;
+  }
+  static std::int64_t Length(Run run) { return std::int64_t{run.last} - run.first + 1; }
 };
 
-// The box [position - radius, position + radius] cut to the world's area
-// [-0.5, size - 0.5]; where nothing remains, the nearest edge pixel.
-[[gnu::always_inline]] inline AxisWeights BoxAxis(PF_Fixed position, PF_Fixed radius,
-                                                  A_long size) {
-  AxisWeights axis;
+// A run of one pixel.
+inline AxisWeights::Run PixelRun(A_long pixel, std::int64_t weight) {
+  return {pixel, pixel, static_cast<std::int32_t>(weight)};
+}
+
+// The part of the world's area [-0.5, size - 0.5] a box covers on one
+// axis, lo to hi, and the first and last pixels it touches.
+struct AxisBox {
+  std::int64_t lo, hi;
+  A_long first, last;
+  A_long pixels() const { return last - first + 1; }
+};
+
+// The box [position - radius, position + radius] (radius > 0) cut to the
+// world's area; where nothing remains, the whole of the nearest edge pixel.
+[[gnu::always_inline]] inline AxisBox ClipBox(PF_Fixed position, PF_Fixed radius, A_long size) {
   const std::int64_t world_hi = std::int64_t{size} * kFixedOne - kFixedHalf;
   const std::int64_t box_lo = std::int64_t{position} - radius;
-  const std::int64_t lo = std::max(box_lo, -kFixedHalf);
-  const std::int64_t hi = std::min(std::int64_t{position} + radius, world_hi);
+  std::int64_t lo = std::max(box_lo, -kFixedHalf);
+  std::int64_t hi = std::min(std::int64_t{position} + radius, world_hi);
   if (hi <= lo) {
     const A_long edge = box_lo >= world_hi ? size - 1 : 0;
-    axis.Add(edge, edge, kFixedOne);
-    return axis;
+    lo = std::int64_t{edge} * kFixedOne - kFixedHalf;
+    hi = lo + kFixedOne;
   }
   // Pixel i covers [i - 0.5, i + 0.5): the first is the floor of lo + 0.5,
   // the last the ceiling of hi + 0.5 less one (both shifted values >= 0).
-  const auto first = static_cast<A_long>((lo + kFixedHalf) >> 16);
-  const auto last = static_cast<A_long>((hi + kFixedHalf - 1) >> 16);
-  if (first == last) {
-    axis.Add(first, first, hi - lo);
-    return axis;
-  }
-  axis.Add(first, first, std::int64_t{first} * kFixedOne + kFixedHalf - lo);
-  if (last - first >= 2) axis.Add(first + 1, last - 1, kFixedOne);
-  axis.Add(last, last, hi - (std::int64_t{last} * kFixedOne - kFixedHalf));
-  return axis;
+  return {lo, hi, static_cast<A_long>((lo + kFixedHalf) >> 16),
+          static_cast<A_long>((hi + kFixedHalf - 1) >> 16)};
+}
+
+[[gnu::always_inline]] inline AxisWeights BoxAxis(PF_Fixed position, PF_Fixed radius,
+                                                  A_long size) {
+  const AxisBox box = ClipBox(position, radius, size);
+  const A_long first = box.first;
+  const A_long last = box.last;
+  if (first == last) return AxisWeights::One(PixelRun(first, box.hi - box.lo));
+  const AxisWeights::Run head =
+      PixelRun(first, std::int64_t{first} * kFixedOne + kFixedHalf - box.lo);
+  const AxisWeights::Run tail =
+      PixelRun(last, box.hi - (std::int64_t{last} * kFixedOne - kFixedHalf));
+  if (last - first == 1) return AxisWeights::Two(head, tail);
+  return AxisWeights::Three(head, {first + 1, last - 1, static_cast<std::int32_t>(kFixedOne)},
+                            tail);
 }
 
 // Linear interpolation between the two centres around position, clamped to
@@ -90,10 +119,8 @@ struct AxisWeights {
   const auto clamp = [size](std::int64_t i) {
     return static_cast<A_long>(std::clamp<std::int64_t>(i, 0, size - 1));
   };
-  AxisWeights axis;
-  axis.Add(clamp(base), clamp(base), kFixedOne - fraction);
-  axis.Add(clamp(base + 1), clamp(base + 1), fraction);
-  return axis;
+  return AxisWeights::Two(PixelRun(clamp(base), kFixedOne - fraction),
+                          PixelRun(clamp(base + 1), fraction));
 }
 
 // An axis of radius zero (or less) interpolates linearly, any other is a box.

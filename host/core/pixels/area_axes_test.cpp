@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/core/pixels/area_axes.h"
+#include "host/core/pixels/exact_area_sample.h"
 
 namespace host {
 namespace {
@@ -66,6 +67,20 @@ double TotalOf(const std::vector<AxisRun>& runs) {
   return total;
 }
 
+// The exact form's three runs side by side: the box's runs, and empty ones
+// where it has fewer.
+void ExpectExactAxisHasTheRuns(const ExactAxis& exact, const std::vector<AxisRun>& want) {
+  std::vector<AxisRun> runs;
+  for (int r = 0; r < 3; ++r) {
+    ASSERT_LE(exact.bound[r], exact.bound[r + 1]);
+    if (exact.bound[r] < exact.bound[r + 1]) {
+      runs.push_back({exact.bound[r], exact.bound[r + 1] - 1, exact.weight[r] / 65536.0});
+    }
+  }
+  EXPECT_EQ(runs, want);
+  EXPECT_EQ(exact.total / 65536.0, TotalOf(want));
+}
+
 TEST(AreaAxesTest, FixedPointAxesMatchTheBoxInRealNumbers) {
   std::mt19937 random(9);
   struct Range {
@@ -91,6 +106,7 @@ TEST(AreaAxesTest, FixedPointAxesMatchTheBoxInRealNumbers) {
       ASSERT_EQ(RunsOf(axis), want) << "position " << p << " radius " << r << " size "
                                     << range.size;
       ASSERT_EQ(axis.Total(), TotalOf(want));
+      if (r > 0) ExpectExactAxisHasTheRuns(ExactAxisOf(ClipBox(p, r, range.size)), want);
     }
   }
 }

@@ -321,24 +321,10 @@ Pixel OrderedAreaSample(const SummedAreaTable<Pixel>& table, const PrefixSums<Su
                              columns.Total() * rows.Total());
 }
 
-// The exact form where it applies (same bits, fewer steps), else the fixed
-// order.
-template <typename Pixel, typename Sum>
-Pixel AreaSampleOf(const SummedAreaTable<Pixel>& table, const PrefixSums<Sum>& sums,
-                   const AxisWeights& columns, const AxisWeights& rows) {
-#if defined(__SSE2__)
-  if constexpr (std::is_same_v<Sum, std::uint32_t>) {
-    if (sums.channels() > 0 && ExactAreaApplies<Pixel>(columns, rows)) {
-      return ExactAreaSample(table, sums, columns, rows);
-    }
-  }
-#endif
-  return OrderedAreaSample(table, sums, columns, rows);
-}
-
+// The fixed-order form, for what the exact form does not take.
 template <typename Pixel>
-Pixel AreaSample(const SummedAreaTable<Pixel>& table, PF_Fixed x, PF_Fixed y,
-                 PF_Fixed x_radius, PF_Fixed y_radius) {
+Pixel OrderedAreaSample(const SummedAreaTable<Pixel>& table, PF_Fixed x, PF_Fixed y,
+                        PF_Fixed x_radius, PF_Fixed y_radius) {
   const AxisWeights columns = AreaAxis(x, x_radius, table.width());
   const AxisWeights rows = AreaAxis(y, y_radius, table.height());
   Pixel out;
@@ -348,9 +334,31 @@ Pixel AreaSample(const SummedAreaTable<Pixel>& table, PF_Fixed x, PF_Fixed y,
                          TableBox{columns.bound[0], columns.bound[columns.count], rows.bound[0],
                                   rows.bound[rows.count]});
     }
-    out = AreaSampleOf(table, sums, columns, rows);
+    out = OrderedAreaSample(table, sums, columns, rows);
   });
   return out;
+}
+
+// The exact form where it applies (the same bits in fewer steps), else the
+// fixed order.
+template <typename Pixel>
+Pixel AreaSample(const SummedAreaTable<Pixel>& table, PF_Fixed x, PF_Fixed y,
+                 PF_Fixed x_radius, PF_Fixed y_radius) {
+#if defined(__SSE2__)
+  if constexpr (PixelTraits<Pixel>::kInteger) {
+    const PrefixSums<std::uint32_t>* sums = table.NarrowSums();
+    if (sums != nullptr && x_radius > 0 && y_radius > 0) {
+      const AxisBox across = ClipBox(x, x_radius, table.width());
+      const AxisBox down = ClipBox(y, y_radius, table.height());
+      if (ExactAreaApplies<Pixel>(across, down)) {
+        PrefetchLikelyNext(*sums, table.width(), table.height(),
+                           TableBox{across.first, across.last + 1, down.first, down.last + 1});
+        return ExactAreaSample(table, *sums, across, down);
+      }
+    }
+  }
+#endif
+  return OrderedAreaSample(table, x, y, x_radius, y_radius);
 }
 
 }  // namespace host

@@ -18,11 +18,12 @@
 // A channel left out of the table sums to value x area, exactly, in the
 // fixed-order form, which divides back to the value: here it is the value.
 //
-// The box must lie side by side on both axes (the grid of 4 x 4 table
-// entries, as AddGrid reads it) and the sums be 32-bit; anything else takes
-// the fixed-order form, which gives the same bits wherever both apply.
+// Both axes must be boxes (a radius above zero: a linear axis clamped at an
+// edge reads one pixel twice) and the sums 32-bit; anything else takes the
+// fixed-order form, which gives the same bits wherever both apply.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -39,8 +40,8 @@
 
 namespace host {
 
-// The most pixels a box may touch for the sum of its samples at this depth
-// to be exact: M x P x 2^32 < 2^53, M the largest value the channel type
+// The most pixels a box may touch for the sum of its samples at an integer
+// depth to be exact: M x P x 2^32 < 2^53, M the largest value the channel type
 // holds (8 bits: 8224 pixels, 16 bits: 32).
 template <typename Pixel>
 inline constexpr std::int64_t kExactAreaPixels =
@@ -48,47 +49,54 @@ inline constexpr std::int64_t kExactAreaPixels =
     (static_cast<std::int64_t>(std::numeric_limits<typename PixelTraits<Pixel>::Channel>::max())
      << 32);
 
-// Whether the exact form applies to these axes at this depth.
+// Whether the exact form applies to a box with these axes at this depth.
 template <typename Pixel>
-bool ExactAreaApplies(const AxisWeights& columns, const AxisWeights& rows) {
-  if constexpr (!PixelTraits<Pixel>::kInteger) {
-    return false;
+bool ExactAreaApplies(const AxisBox& across, const AxisBox& down) {
+  if constexpr (PixelTraits<Pixel>::kInteger) {
+    return std::int64_t{across.pixels()} * down.pixels() <= kExactAreaPixels<Pixel>;
   } else {
-    const std::int64_t pixels = std::int64_t{columns.bound[columns.count] - columns.bound[0]} *
-                                (rows.bound[rows.count] - rows.bound[0]);
-    return columns.side_by_side && rows.side_by_side && pixels <= kExactAreaPixels<Pixel>;
+    return false;  // float sums are not integers
   }
+}
+
+// A box's axis as the exact form reads it: always three runs side by side,
+// run r over the pixels bound[r] to bound[r + 1] - 1, with its weight as a
+// whole double in 2^-16. A box of one or two pixels has an empty middle or
+// last run, whose rectangle sums are zero: an exact zero whatever its
+// weight. Worked out without branches from the box's edges, as the runs of
+// BoxAxis are.
+struct ExactAxis {
+  std::array<A_long, 4> bound;
+  std::array<double, 3> weight;
+  std::int64_t total;  // in 2^-16
+};
+
+[[gnu::always_inline]] inline ExactAxis ExactAxisOf(const AxisBox& box) {
+  const std::int64_t first_right = std::int64_t{box.first} * kFixedOne + kFixedHalf;
+  const std::int64_t last_left = std::int64_t{box.last} * kFixedOne - kFixedHalf;
+  return {{box.first, box.first + 1, std::max(box.last, box.first + 1), box.last + 1},
+          {static_cast<double>(std::min(box.hi, first_right) - box.lo),
+           static_cast<double>(kFixedOne),
+           static_cast<double>(box.hi - std::max(box.lo, last_left))},
+          box.hi - box.lo};
 }
 
 #if defined(__SSE2__)
 
-// An axis as the exact form reads it: always three runs, those past the
-// axis's own of no pixels and no weight (they add an exact zero), the
-// weights as whole doubles in 2^-16.
-struct ExactAxis {
-  std::array<A_long, 4> bound;
-  std::array<double, 3> weight;
-};
-
-inline ExactAxis ExactAxisOf(const AxisWeights& axis) {
-  ExactAxis exact;
-  for (int i = 0; i < 4; ++i) exact.bound[i] = axis.bound[i < axis.count ? i : axis.count];
-  for (int r = 0; r < 3; ++r) exact.weight[r] = r < axis.count ? axis.runs[r].weight : 0.0;
-  return exact;
-}
-
-// The weighted sums of the stored channels (lane i of low, then of high:
-// stored channel i; in 2^-32), from the 32-bit sums of `channels` (1 to 4) stored channels. Each
-// entry loads as one vector of four values, the lanes past the entry's
-// reading the next one (the table is padded at its end,
-// PrefixSums::kPaddingValues); those lanes are dropped.
+// The weighted sums of the stored channels, in 2^-32: lane i of low, then
+// of high, holding stored channel i.
 struct ExactSums {
   __m128d low;   // stored channels 0 and 1
   __m128d high;  // 2 and 3
 };
 
-inline ExactSums ExactGridSum(const PrefixSums<std::uint32_t>& sums,
-                                           const ExactAxis& columns, const ExactAxis& rows) {
+// The sums over both axes' three runs, from the 32-bit sums of `channels`
+// (1 to 4) stored channels. Each entry loads as one vector of four values,
+// the lanes past the entry's reading the next one (the table is padded at
+// its end, PrefixSums::kPaddingValues); those lanes are dropped.
+[[gnu::always_inline]] inline ExactSums ExactGridSum(const PrefixSums<std::uint32_t>& sums,
+                                                     const ExactAxis& columns,
+                                                     const ExactAxis& rows) {
   const auto channels = static_cast<std::size_t>(sums.channels());
   __m128i entry[4][4];
 #pragma GCC unroll 4
@@ -136,11 +144,14 @@ __m128i ToChannels(__m128d value) {
   return _mm_cvttpd_epi32(clamped);
 }
 
-// The exact form's sample, for axes where ExactAreaApplies.
+// The exact form's sample, for a box where ExactAreaApplies.
 template <typename Pixel>
-Pixel ExactAreaSample(const SummedAreaTable<Pixel>& table, const PrefixSums<std::uint32_t>& sums,
-                      const AxisWeights& columns, const AxisWeights& rows) {
-  const auto [low, high] = ExactGridSum(sums, ExactAxisOf(columns), ExactAxisOf(rows));
+[[gnu::always_inline]] inline Pixel ExactAreaSample(const SummedAreaTable<Pixel>& table,
+                                                    const PrefixSums<std::uint32_t>& sums,
+                                                    const AxisBox& across, const AxisBox& down) {
+  const ExactAxis columns = ExactAxisOf(across);
+  const ExactAxis rows = ExactAxisOf(down);
+  const auto [low, high] = ExactGridSum(sums, columns, rows);
   const __m128d area =
       _mm_set1_pd(static_cast<double>(columns.total) * static_cast<double>(rows.total));
   alignas(16) std::int32_t stored[4];

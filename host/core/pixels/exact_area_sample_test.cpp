@@ -66,8 +66,7 @@ std::vector<Box> BoxesOf(std::int64_t columns, std::int64_t rows, A_long width, 
 
 // Boxes all over the world and beyond it, from single pixels to about
 // twice the largest the exact form accepts (a bound twice too loose lets in
-// boxes whose sums differ in their last bits), a radius of zero (linear) on
-// some axes.
+// boxes whose sums differ in their last bits).
 std::vector<Box> RandomBoxes(A_long width, A_long height, double largest_side,
                              std::mt19937& random) {
   std::uniform_real_distribution<double> x(-0.1 * width, 1.1 * width);
@@ -76,8 +75,8 @@ std::vector<Box> RandomBoxes(A_long width, A_long height, double largest_side,
   const auto fixed = [](double v) { return static_cast<PF_Fixed>(v * kFixedOne); };
   std::vector<Box> boxes;
   for (int i = 0; i < 3000; ++i) {
-    const double x_radius = i % 13 == 0 ? 0.0 : side(random) / 2;
-    const double y_radius = i % 17 == 0 ? 0.0 : side(random) / 2;
+    const double x_radius = side(random) / 2;
+    const double y_radius = side(random) / 2;
     boxes.push_back({fixed(x(random)), fixed(y(random)), fixed(x_radius), fixed(y_radius)});
   }
   return boxes;
@@ -118,39 +117,41 @@ class ExactAreaSampleTest : public ::testing::Test {
   // Compares the two forms on every box the exact form takes; returns how
   // many it took.
   static int ExpectSameBits(const SummedAreaTable<Pixel>& table, const std::vector<Box>& boxes) {
+    const PrefixSums<std::uint32_t>* sums = table.NarrowSums();
+    if (sums == nullptr) {
+      ADD_FAILURE() << "the table should hold 32-bit sums";
+      return 0;
+    }
     int exact = 0;
     int mismatches = 0;
-    table.VisitSums([&](const auto& sums) {
-      if constexpr (std::is_same_v<std::decay_t<decltype(sums)>, PrefixSums<std::uint32_t>>) {
-        for (const Box& box : boxes) {
-          const AxisWeights columns = AreaAxis(box.x, box.x_radius, table.width());
-          const AxisWeights rows = AreaAxis(box.y, box.y_radius, table.height());
-          if (!ExactAreaApplies<Pixel>(columns, rows)) continue;
-          ++exact;
-          // The sums themselves, before the division and rounding hide a
-          // difference in their last bits.
-          const std::array<double, 4> want = OrderedAreaSums(table, sums, columns, rows);
-          const ExactSums got = ExactGridSum(sums, ExactAxisOf(columns), ExactAxisOf(rows));
-          double lanes[4];
-          _mm_storeu_pd(lanes, got.low);
-          _mm_storeu_pd(lanes + 2, got.high);
-          for (int i = 0; i < sums.channels(); ++i) {
-            if (lanes[i] * 0x1p-32 != want[table.StoredChannel(i)] && ++mismatches <= 3) {
-              ADD_FAILURE() << "sum of stored channel " << i << ": " << lanes[i] * 0x1p-32
-                            << " against " << want[table.StoredChannel(i)];
-            }
-          }
-          const Pixel fast = ExactAreaSample(table, sums, columns, rows);
-          const Pixel ordered = OrderedAreaSample(table, sums, columns, rows);
-          if (std::memcmp(&fast, &ordered, sizeof fast) != 0 && ++mismatches <= 3) {
-            ADD_FAILURE() << "box at " << box.x << ", " << box.y << " radii " << box.x_radius
-                          << ", " << box.y_radius;
-          }
+    for (const Box& box : boxes) {
+      if (box.x_radius <= 0 || box.y_radius <= 0) continue;
+      const AxisBox across = ClipBox(box.x, box.x_radius, table.width());
+      const AxisBox down = ClipBox(box.y, box.y_radius, table.height());
+      if (!ExactAreaApplies<Pixel>(across, down)) continue;
+      ++exact;
+      const AxisWeights columns = AreaAxis(box.x, box.x_radius, table.width());
+      const AxisWeights rows = AreaAxis(box.y, box.y_radius, table.height());
+      // The sums themselves, before the division and rounding hide a
+      // difference in their last bits.
+      const std::array<double, 4> want = OrderedAreaSums(table, *sums, columns, rows);
+      const ExactSums got = ExactGridSum(*sums, ExactAxisOf(across), ExactAxisOf(down));
+      double lanes[4];
+      _mm_storeu_pd(lanes, got.low);
+      _mm_storeu_pd(lanes + 2, got.high);
+      for (int i = 0; i < sums->channels(); ++i) {
+        if (lanes[i] * 0x1p-32 != want[table.StoredChannel(i)] && ++mismatches <= 3) {
+          ADD_FAILURE() << "sum of stored channel " << i << ": " << lanes[i] * 0x1p-32
+                        << " against " << want[table.StoredChannel(i)];
         }
-      } else {
-        ADD_FAILURE() << "the table should hold 32-bit sums";
       }
-    });
+      const Pixel fast = ExactAreaSample(table, *sums, across, down);
+      const Pixel ordered = OrderedAreaSample(table, *sums, columns, rows);
+      if (std::memcmp(&fast, &ordered, sizeof fast) != 0 && ++mismatches <= 3) {
+        ADD_FAILURE() << "box at " << box.x << ", " << box.y << " radii " << box.x_radius
+                      << ", " << box.y_radius;
+      }
+    }
     EXPECT_EQ(mismatches, 0);
     return exact;
   }
@@ -183,26 +184,19 @@ TEST(ExactAreaSampleBoundsTest, TheLargestBoxesTakenAreThoseWhoseSumsStayExact) 
   for (const auto& [columns, rows, taken] :
        {std::tuple{32, 257, true}, std::tuple{47, 175, false}}) {
     for (const Box& box : BoxesOf(columns, rows, 400, 300, random)) {
-      EXPECT_EQ(ExactAreaApplies<PF_Pixel8>(AreaAxis(box.x, box.x_radius, 400),
-                                            AreaAxis(box.y, box.y_radius, 300)),
+      EXPECT_EQ(ExactAreaApplies<PF_Pixel8>(ClipBox(box.x, box.x_radius, 400),
+                                            ClipBox(box.y, box.y_radius, 300)),
                 taken);
     }
   }
   for (const auto& [columns, rows, taken] : {std::tuple{4, 8, true}, std::tuple{3, 11, false}}) {
     for (const Box& box : BoxesOf(columns, rows, 60, 40, random)) {
-      EXPECT_EQ(ExactAreaApplies<PF_Pixel16>(AreaAxis(box.x, box.x_radius, 60),
-                                             AreaAxis(box.y, box.y_radius, 40)),
+      EXPECT_EQ(ExactAreaApplies<PF_Pixel16>(ClipBox(box.x, box.x_radius, 60),
+                                             ClipBox(box.y, box.y_radius, 40)),
                 taken);
     }
   }
-}
-
-TEST(ExactAreaSampleBoundsTest, FloatAndClampedLinearAxesTakeTheOrderedForm) {
-  // A linear axis past the last pixel reads that pixel twice.
-  const AxisWeights clamped = AreaAxis(static_cast<PF_Fixed>(9.5 * kFixedOne), 0, 10);
-  const AxisWeights box = AreaAxis(5 * kFixedOne, kFixedOne, 10);
-  EXPECT_FALSE(ExactAreaApplies<PF_Pixel8>(clamped, box));
-  EXPECT_TRUE(ExactAreaApplies<PF_Pixel8>(box, box));
+  const AxisBox box = ClipBox(5 * kFixedOne, kFixedOne, 10);
   EXPECT_FALSE(ExactAreaApplies<PF_PixelFloat>(box, box));
 }
 

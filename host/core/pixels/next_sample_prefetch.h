@@ -34,24 +34,31 @@ void PrefetchLikelyNext(const PrefixSums<Sum>& sums, A_long width, A_long height
     TableBox box{};
   };
   thread_local Last last;
+  const Last before = last;
+  last = Last{&sums, box};
   constexpr A_long kLargestStep = 48;
-  if (last.sums == &sums && std::abs(box.left - last.box.left) < kLargestStep &&
-      std::abs(box.top - last.box.top) < kLargestStep) {
-    const auto ahead = [](A_long now, A_long before, A_long limit) {
-      return std::clamp<A_long>(2 * now - before, 0, limit);
-    };
-    const auto channels = static_cast<std::size_t>(sums.channels());
-    const std::size_t left = static_cast<std::size_t>(ahead(box.left, last.box.left, width)) * channels;
-    const std::size_t right = static_cast<std::size_t>(ahead(box.right, last.box.right, width)) * channels;
-    const A_long top = ahead(box.top, last.box.top, height);
-    const A_long bottom = ahead(box.bottom, last.box.bottom, height);
-    for (const A_long line : {top - 1, top, top + 1, bottom - 1, bottom, bottom + 1}) {
-      const Sum* at = sums.Line(std::clamp<A_long>(line, 0, height));
-      __builtin_prefetch(at + left);
-      __builtin_prefetch(at + right);
+  if (before.sums != &sums || std::abs(box.left - before.box.left) >= kLargestStep ||
+      std::abs(box.top - before.box.top) >= kLargestStep || height < 2) {
+    return;
+  }
+  const auto ahead = [](A_long now, A_long earlier, A_long low, A_long high) {
+    return std::clamp<A_long>(2 * now - earlier, low, high);
+  };
+  const auto channels = static_cast<std::size_t>(sums.channels());
+  const std::size_t left = static_cast<std::size_t>(ahead(box.left, before.box.left, 0, width)) * channels;
+  const std::size_t right = static_cast<std::size_t>(ahead(box.right, before.box.right, 0, width)) * channels;
+  // The line on each side of an edge too, kept inside the table by keeping
+  // the edge one line away from its ends.
+  const std::size_t stride = sums.Stride();
+  for (const A_long edge : {ahead(box.top, before.box.top, 1, height - 1),
+                            ahead(box.bottom, before.box.bottom, 1, height - 1)}) {
+    const Sum* line = sums.Line(edge - 1);
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i, line += stride) {
+      __builtin_prefetch(line + left);
+      __builtin_prefetch(line + right);
     }
   }
-  last = Last{&sums, box};
 }
 
 }  // namespace host

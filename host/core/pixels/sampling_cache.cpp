@@ -61,27 +61,6 @@ void SharedSamplingTables::Build(const ParallelFor& parallel) {
   }
 }
 
-namespace {
-
-// A cache entry's table: its own, or one borrowed from shared tables.
-template <typename Pixel>
-struct HeldTable {
-  // Set, once the table is ready, to its own table or the borrowed one.
-  std::atomic<const SummedAreaTable<Pixel>*> in_use{nullptr};
-  SummedAreaTable<Pixel> own;
-};
-
-}  // namespace
-
-struct SamplingCache::Entry {
-  explicit Entry(const Key& k, Entry* n) : key(k), next(n) {}
-  const Key key;
-  Entry* const next;
-  std::once_flag built;
-  // One per kind of sum; only the one of the world's depth is used.
-  std::tuple<HeldTable<PF_Pixel8>, HeldTable<PF_Pixel16>, HeldTable<PF_PixelFloat>> tables;
-};
-
 SamplingCache::SamplingCache() = default;
 SamplingCache::~SamplingCache() = default;
 
@@ -100,14 +79,10 @@ SamplingCache::Entry& SamplingCache::EntryFor(const Key& key) {
 }
 
 template <typename Pixel>
-const SummedAreaTable<Pixel>&
-SamplingCache::TableFor(const PF_EffectWorld& world) {
-  Entry& entry = EntryFor(Key{world.data, world.width, world.height,
-                              world.rowbytes, sizeof(Pixel)});
+const SummedAreaTable<Pixel>& SamplingCache::Prepared(const Key& key,
+                                                      const PF_EffectWorld& world) {
+  Entry& entry = EntryFor(key);
   auto& held = std::get<HeldTable<Pixel>>(entry.tables);
-  // Every sample after the first looks the table up: a load, not the
-  // once-flag's call, which costs a sampler called per covered pixel a few
-  // dozen instructions each time.
   if (const SummedAreaTable<Pixel>* ready = held.in_use.load(std::memory_order_acquire)) {
     return *ready;
   }
@@ -143,11 +118,11 @@ template const SummedAreaTable<PF_PixelFloat>*
 SharedSamplingTables::Matching<PF_PixelFloat>(const PF_EffectWorld&,
                                           std::optional<bool>);
 
-template const SummedAreaTable<PF_Pixel8>&
-SamplingCache::TableFor<PF_Pixel8>(const PF_EffectWorld&);
-template const SummedAreaTable<PF_Pixel16>&
-SamplingCache::TableFor<PF_Pixel16>(const PF_EffectWorld&);
-template const SummedAreaTable<PF_PixelFloat>& SamplingCache::TableFor<PF_PixelFloat>(
-    const PF_EffectWorld&);
+template const SummedAreaTable<PF_Pixel8>& SamplingCache::Prepared<PF_Pixel8>(
+    const Key&, const PF_EffectWorld&);
+template const SummedAreaTable<PF_Pixel16>& SamplingCache::Prepared<PF_Pixel16>(
+    const Key&, const PF_EffectWorld&);
+template const SummedAreaTable<PF_PixelFloat>& SamplingCache::Prepared<PF_PixelFloat>(
+    const Key&, const PF_EffectWorld&);
 
 }  // namespace host

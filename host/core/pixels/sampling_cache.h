@@ -85,8 +85,19 @@ class SamplingCache {
   // The table of `world` read as PF_Pixel8, PF_Pixel16 or PF_PixelFloat
   // pixels, built on first use. Thread-safe.
   template <typename Pixel>
-  const SummedAreaTable<Pixel>& TableFor(
-      const PF_EffectWorld& world);
+  const SummedAreaTable<Pixel>& TableFor(const PF_EffectWorld& world) {
+    // The look-up of every sample after the first, inline: the world added
+    // last, its table ready.
+    const Key key = KeyOf<Pixel>(world);
+    if (const Entry* head = head_.load(std::memory_order_acquire);
+        head != nullptr && head->key == key) {
+      if (const SummedAreaTable<Pixel>* ready =
+              std::get<HeldTable<Pixel>>(head->tables).in_use.load(std::memory_order_acquire)) {
+        return *ready;
+      }
+    }
+    return Prepared<Pixel>(key, world);
+  }
 
   // The number of distinct worlds looked up so far (each has one table).
   std::size_t TableCount() const;
@@ -110,9 +121,32 @@ class SamplingCache {
     std::size_t pixel_size;
     bool operator==(const Key&) const = default;
   };
-  struct Entry;
+  template <typename Pixel>
+  static Key KeyOf(const PF_EffectWorld& world) {
+    return Key{world.data, world.width, world.height, world.rowbytes, sizeof(Pixel)};
+  }
+
+  // A cache entry's table: its own, or one borrowed from shared tables.
+  template <typename Pixel>
+  struct HeldTable {
+    // Set, once the table is ready, to its own table or the borrowed one.
+    std::atomic<const SummedAreaTable<Pixel>*> in_use{nullptr};
+    SummedAreaTable<Pixel> own;
+  };
+
+  struct Entry {
+    explicit Entry(const Key& k, Entry* n) : key(k), next(n) {}
+    const Key key;
+    Entry* const next;
+    std::once_flag built;
+    // One per kind of sum; only the one of the world's depth is used.
+    std::tuple<HeldTable<PF_Pixel8>, HeldTable<PF_Pixel16>, HeldTable<PF_PixelFloat>> tables;
+  };
 
   Entry& EntryFor(const Key& key);
+  // The table of the world with this key, found or added, built once.
+  template <typename Pixel>
+  const SummedAreaTable<Pixel>& Prepared(const Key& key, const PF_EffectWorld& world);
 
   // Entries form a list that only grows at its head: readers walk it
   // without a lock, writers prepend under the mutex.

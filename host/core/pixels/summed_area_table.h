@@ -86,6 +86,8 @@ class PrefixSums {
     return sums_.data() + static_cast<std::size_t>(y) * stride_;
   }
   std::size_t bytes() const { return bytes_; }
+  // Sum values from one line to the next.
+  std::size_t Stride() const { return stride_; }
 
   // Values after the last entry that a reader may load (and ignore), so
   // that an entry of fewer than four values loads as one vector of four.
@@ -183,6 +185,12 @@ class SummedAreaTable {
   int LeftOutChannel(int k) const { return left_out_[k]; }
   // A left-out channel's value (c in kChannels order).
   Constant ConstantValue(int c) const { return value_[c]; }
+
+  // The 32-bit prefix sums when they are the ones in use and hold at least
+  // one channel; null otherwise.
+  const PrefixSums<NarrowSum>* NarrowSums() const {
+    return !wide_ && narrow_sums_.channels() > 0 ? &narrow_sums_ : nullptr;
+  }
 
   // Calls visit(sums) with the prefix sums in use, PrefixSums<NarrowSum> or
   // PrefixSums<WideSum>.
