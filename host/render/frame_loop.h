@@ -4,8 +4,8 @@
 // and hand it to the plan's sinks while the other workers render. So at most
 // `jobs` frames are in flight, each holding its output, frame, temporary
 // worlds and whatever its sinks make of it. A worker that finds no frame left
-// helps the frames still rendering, a row at a time (host/core/pixels/
-// row_sharing.h), so the last frames end together. Every frame is computed
+// helps the frames still rendering, a band of rows at a time (host/core/
+// pixels/row_sharing.h), so the last frames end together. Every frame is computed
 // from the scene alone, so the output is the same whatever the job count, the
 // order or the thread that runs a row.
 //

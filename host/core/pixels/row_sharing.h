@@ -3,8 +3,8 @@
 // frame or two, and frames differ in cost: without help, the workers that
 // drew cheap frames wait while the last frames run on one thread each.
 //
-// runner() is a ParallelFor whose ForRows cuts its rows into bands of one
-// row, runs them on the runner it wraps and offers them to the workers
+// runner() is a ParallelFor whose ForRows cuts its rows into bands of a few
+// rows, runs them on the runner it wraps and offers them to the workers
 // waiting in Help() as well. Each band runs once, on whichever thread takes
 // it; the rows of a pixel pass do not depend on the thread that runs them
 // (the same holds for a runner of several threads), so the pixels are the
