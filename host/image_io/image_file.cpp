@@ -92,34 +92,50 @@ void PngRowIntoWorld(int channels, const std::uint8_t* samples, A_long width, A_
   }
 }
 
-// A PNG layer of the kinds this host decodes itself (png_rows.h), straight
-// into its world; nullopt when the file is left to libpng.
+// Rows written straight into an ordinary world (CopyOnWriteRows writes
+// them into a copy-on-write one).
+class WorldRows {
+ public:
+  WorldRows(A_long width, A_long height, Depth depth)
+      : world_(OwnedWorld::Make(width, height, depth, InitialPixels::kUnset, nullptr)) {}
+  A_long rowbytes() const { return world_.rowbytes(); }
+  std::byte* Row(A_long y) {
+    return static_cast<std::byte*>(world_.world()->data) +
+           static_cast<std::ptrdiff_t>(y) * world_.rowbytes();
+  }
+  OwnedWorld Finish() { return std::move(world_); }
+
+ private:
+  OwnedWorld world_;
+};
+
+// A PNG layer of the kinds this host decodes itself (png_rows.h), each row
+// straight into the world `Rows` makes; nullopt when the file is left to
+// libpng.
+template <typename Rows>
 std::optional<OwnedWorld> ReadCommonPng(const std::filesystem::path& path) {
-  std::optional<OwnedWorld> world;
-  int channels = 0;
+  std::optional<Rows> rows;
+  PngRowsLayout layout;
   const bool read = ReadPngRows(
       path,
-      [&](const PngRowsLayout& layout) {
-        channels = layout.channels;
-        // Every byte is written below, padding included.
-        world.emplace(OwnedWorld::Make(static_cast<A_long>(layout.width),
-                                       static_cast<A_long>(layout.height),
-                                       layout.bit_depth == 16 ? Depth::k16 : Depth::k8,
-                                       InitialPixels::kUnset, nullptr));
+      [&](const PngRowsLayout& declared) {
+        layout = declared;
+        rows.emplace(static_cast<A_long>(layout.width), static_cast<A_long>(layout.height),
+                     layout.bit_depth == 16 ? Depth::k16 : Depth::k8);
       },
       [&](long long y, const std::uint8_t* samples) {
-        PF_EffectWorld& record = *world->world();
-        char* out = static_cast<char*>(record.data) + static_cast<std::ptrdiff_t>(y) * record.rowbytes;
-        if (world->depth() == Depth::k16) {
-          PngRowIntoWorld(channels, samples, record.width, record.rowbytes,
+        std::byte* out = rows->Row(static_cast<A_long>(y));
+        const A_long width = static_cast<A_long>(layout.width);
+        if (layout.bit_depth == 16) {
+          PngRowIntoWorld(layout.channels, samples, width, rows->rowbytes(),
                           reinterpret_cast<PF_Pixel16*>(out));
         } else {
-          PngRowIntoWorld(channels, samples, record.width, record.rowbytes,
+          PngRowIntoWorld(layout.channels, samples, width, rows->rowbytes(),
                           reinterpret_cast<PF_Pixel8*>(out));
         }
       });
   if (!read) return std::nullopt;
-  return world;
+  return rows->Finish();
 }
 
 template <typename Pixel>
@@ -315,15 +331,22 @@ std::uint64_t FieldEncodeBytes(A_long width, A_long height) {
   return values + EncodedFileBytes(values, ImageFileType::kTiff);
 }
 
-OwnedWorld ReadImageFile(const std::filesystem::path& path) {
+namespace {
+
+// Refuses a file whose declared size the process cannot decode.
+void CheckDecodeFits(const std::filesystem::path& path) {
   const ImageHeader header = ReadImageHeader(path);
   CheckAllocationFits(ImageDecodeBytes(header),
                       "image " + path.string() + " (" + std::to_string(header.width) + " x " +
                           std::to_string(header.height) + " pixels at " +
                           std::to_string(BitDepthOf(header.depth)) + " bits)");
+}
+
+// ReadImageFile once the size is checked.
+OwnedWorld DecodeImageFile(const std::filesystem::path& path) {
   const bool png = IsPngFile(path);
   if (png) {
-    if (std::optional<OwnedWorld> world = ReadCommonPng(path)) return std::move(*world);
+    if (std::optional<OwnedWorld> world = ReadCommonPng<WorldRows>(path)) return std::move(*world);
   }
   const DecodedImage file = png ? ReadPngFile(path) : TheImageLibrary().read_image(path);
   const A_long width = static_cast<A_long>(file.width);
@@ -349,6 +372,23 @@ OwnedWorld ReadImageFile(const std::filesystem::path& path) {
       break;
   }
   return world;
+}
+
+}  // namespace
+
+OwnedWorld ReadImageFile(const std::filesystem::path& path) {
+  CheckDecodeFits(path);
+  return DecodeImageFile(path);
+}
+
+OwnedWorld ReadImageLayer(const std::filesystem::path& path) {
+  CheckDecodeFits(path);
+  if (IsPngFile(path)) {
+    if (std::optional<OwnedWorld> layer = ReadCommonPng<CopyOnWriteRows>(path)) {
+      return std::move(*layer);
+    }
+  }
+  return OwnedWorld::CopyOnWrite(DecodeImageFile(path));
 }
 
 std::string FileColorspace(const FrameFileOptions& options) {

@@ -41,6 +41,12 @@ namespace host {
 // so that a file declaring a huge size is refused before it is allocated for.
 OwnedWorld ReadImageFile(const std::filesystem::path& path);
 
+// ReadImageFile for a layer that many calls will read: a copy-on-write
+// world (OwnedWorld::CopyOnWrite), into whose memory file a PNG file of the
+// kinds the host decodes itself goes row by row, with no private copy of
+// the layer first.
+OwnedWorld ReadImageLayer(const std::filesystem::path& path);
+
 // The most bytes ReadImageFile takes for a file of this header: the file's
 // decoded values, the file itself (read whole for a PNG) and the layer made
 // of them, all held at once.

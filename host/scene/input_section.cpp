@@ -172,7 +172,7 @@ OwnedWorld ReadInputLayer(const JsonField& document, const std::filesystem::path
                          name.string() + " is one image");
       }
       const std::filesystem::path path = CheckedImagePath(input, scene_dir);
-      layer = ReadImageFile(path);
+      layer = ReadImageLayer(path);
       if (image_file != nullptr) *image_file = path;
     }
   } catch (const ImageFileError& error) {

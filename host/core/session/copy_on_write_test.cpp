@@ -112,6 +112,41 @@ TEST(CopyOnWriteWorldTest, WithoutMemoryFilesTheWorldIsCopied) {
   EXPECT_TRUE(SamePixels(*world, original));
 }
 
+// A world written row by row (a decoder's way) is the same world whether
+// its rows went into a memory file, band after band, or, with no memory
+// file to be had, into an ordinary world; only the first is copy-on-write.
+TEST(CopyOnWriteWorldTest, RowsWrittenInOrderMakeTheWorld) {
+  constexpr A_long kTall = 150;  // rows of several of the writer's bands
+  OwnedWorld expected = OwnedWorld::Make(kWidth, kTall, Depth::k8);
+  for (A_long y = 0; y < kTall; ++y) {
+    for (A_long x = 0; x < kWidth; ++x) {
+      expected.Pixel8(x, y) = {static_cast<A_u_char>(y), static_cast<A_u_char>(x * 7),
+                               static_cast<A_u_char>(y * 5), static_cast<A_u_char>(x + y)};
+    }
+  }
+  for (const bool memory_files : {false, true}) {
+    SCOPED_TRACE(memory_files ? "memory files" : "no free descriptors");
+    std::optional<OwnedWorld> world;
+    {
+      std::optional<NoFreeDescriptors> limit;
+      if (!memory_files) limit.emplace();
+      CopyOnWriteRows rows(kWidth, kTall, Depth::k8);
+      for (A_long y = 0; y < kTall; ++y) {
+        std::memcpy(rows.Row(y), &expected.Pixel8(0, y), static_cast<std::size_t>(rows.rowbytes()));
+      }
+      world = rows.Finish();
+    }
+    EXPECT_TRUE(SamePixels(*world, expected));
+    const OwnedWorld clone = world->Clone();
+    const bool known = clone.SameBytesKnown(*world).has_value();
+    if (memory_files && !known) {
+      GTEST_SKIP() << "the system gives no memory files or does not tell written pages";
+    }
+    EXPECT_EQ(known, memory_files);
+    EXPECT_TRUE(SamePixels(clone, expected));
+  }
+}
+
 PF_Err NoModule(PF_Cmd, PF_InData*, PF_OutData*, PF_ParamDef*[], PF_LayerDef*, void*) {
   return PF_Err_NONE;
 }

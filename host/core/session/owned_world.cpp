@@ -1,6 +1,8 @@
 #include "host/core/session/owned_world.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include "host/core/session/internal/buffer_pool.h"
@@ -181,6 +183,89 @@ OwnedWorld OwnedWorld::CopyOnWrite(OwnedWorld source) {
   result.AdoptView(std::move(file), std::move(view));
   result.SetOrigin(s.world.origin_x, s.world.origin_y);
   return result;
+}
+
+namespace {
+
+// Rows written to the file at once: few calls, a band that stays in cache.
+constexpr std::size_t kBandBytes = 256 * 1024;
+
+}  // namespace
+
+CopyOnWriteRows::CopyOnWriteRows(A_long width, A_long height, Depth depth)
+    : world_(OwnedWorld::MakeWithoutPixels(width, height, depth)) {
+  const std::size_t bytes = static_cast<std::size_t>(OwnedWorld::BytesFor(width, height, depth));
+  const std::size_t row = static_cast<std::size_t>(world_.rowbytes());
+  if (height > 0 && row > 0) file_ = PixelFileWriter::Begin(bytes);
+  if (!file_) {
+    LeaveTheFile();
+    return;
+  }
+  band_rows_ = static_cast<A_long>(std::clamp<std::size_t>(kBandBytes / row, 1,
+                                                           static_cast<std::size_t>(height)));
+  band_ = std::make_unique<std::byte[]>(static_cast<std::size_t>(band_rows_) * row);
+}
+
+CopyOnWriteRows::~CopyOnWriteRows() = default;
+
+std::byte* CopyOnWriteRows::Row(A_long y) {
+  const std::size_t row = static_cast<std::size_t>(world_.rowbytes());
+  if (file_ && y - band_first_ >= band_rows_ && !Flush()) LeaveTheFile();
+  if (!file_) return world_.storage_->data() + static_cast<std::size_t>(y) * row;
+  if (band_used_ == 0) band_first_ = y;
+  band_used_ = y - band_first_ + 1;
+  return band_.get() + static_cast<std::size_t>(y - band_first_) * row;
+}
+
+bool CopyOnWriteRows::Flush() {
+  const std::size_t row = static_cast<std::size_t>(world_.rowbytes());
+  if (band_used_ > 0 && !file_->Write(static_cast<std::size_t>(band_first_) * row, band_.get(),
+                                      static_cast<std::size_t>(band_used_) * row)) {
+    return false;
+  }
+  band_first_ += band_used_;
+  band_used_ = 0;
+  return true;
+}
+
+void CopyOnWriteRows::LeaveTheFile() {
+  OwnedWorld::Storage& s = *world_.storage_;
+  s.bytes = static_cast<std::size_t>(OwnedWorld::BytesFor(world_.width(), world_.height(),
+                                                           world_.depth()));
+  s.pixels = LargeBuffer<std::byte>(s.bytes, Access::kStreamed);
+  s.world.data = s.pixels.data();
+  if (!file_) return;
+  // What reached the file comes back; the band's rows are copied over.
+  const std::size_t row = static_cast<std::size_t>(world_.rowbytes());
+  const std::size_t written = static_cast<std::size_t>(band_first_) * row;
+  if (written > 0 && !file_->Read(0, s.data(), written)) throw std::bad_alloc();
+  std::memcpy(s.data() + written, band_.get(), static_cast<std::size_t>(band_used_) * row);
+  file_.reset();
+  band_.reset();
+}
+
+OwnedWorld CopyOnWriteRows::Finish() {
+  if (file_ && !Flush()) LeaveTheFile();
+  if (!file_) return std::move(world_);
+  std::shared_ptr<const PixelFile> file = file_->Seal();
+  if (!file) {
+    LeaveTheFile();
+    return std::move(world_);
+  }
+  file_.reset();
+  band_.reset();
+  PixelFileView view = file->Map();
+  if (view.mapped()) {
+    world_.AdoptView(std::move(file), std::move(view));
+    return std::move(world_);
+  }
+  // Sealed but no view: the bytes come back into a world of their own.
+  OwnedWorld::Storage& s = *world_.storage_;
+  s.bytes = file->size();
+  s.pixels = LargeBuffer<std::byte>(s.bytes, Access::kStreamed);
+  s.world.data = s.pixels.data();
+  if (!file->Read(0, s.data(), s.bytes)) throw std::bad_alloc();
+  return std::move(world_);
 }
 
 void OwnedWorld::AdoptView(std::shared_ptr<const PixelFile> file, PixelFileView view) {

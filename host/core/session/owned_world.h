@@ -15,6 +15,7 @@ namespace host {
 class BufferPool;  // host/core/session/buffer_pool.h
 class PixelFile;    // host/core/session/internal/pixel_file.h
 class PixelFileView;
+class PixelFileWriter;
 
 // Pixel depth of a world: 8 or 16 bits per channel, or 32-bit float.
 enum class Depth { k8, k16, kFloat };
@@ -109,11 +110,51 @@ class OwnedWorld {
   PF_PixelFloat ReadAsFloat(A_long x, A_long y) const;
 
  private:
+  friend class CopyOnWriteRows;
   struct Storage;
   explicit OwnedWorld(std::nullptr_t);  // no storage yet
   void AdoptView(std::shared_ptr<const PixelFile> file, PixelFileView view);
   std::byte* PixelAddress(A_long x, A_long y) const;
   std::unique_ptr<Storage> storage_;
+};
+
+// A copy-on-write world (OwnedWorld::CopyOnWrite) written row by row
+// straight into its memory file, for a maker of rows one at a time (a
+// decoder): the world never sits whole in memory of its own first, which
+// the file would copy and the system would fault in, page by page, on the
+// thread a render's every core waits for. Where the system offers no
+// memory file, or refuses its bytes, the rows go into an ordinary world.
+//
+//   CopyOnWriteRows rows(width, height, Depth::k8);
+//   for (A_long y = 0; y < height; ++y) Decode(y, rows.Row(y));
+//   OwnedWorld layer = rows.Finish();
+class CopyOnWriteRows {
+ public:
+  CopyOnWriteRows(A_long width, A_long height, Depth depth);
+  CopyOnWriteRows(const CopyOnWriteRows&) = delete;
+  CopyOnWriteRows& operator=(const CopyOnWriteRows&) = delete;
+  ~CopyOnWriteRows();
+
+  A_long rowbytes() const { return world_.rowbytes(); }
+
+  // Where row y goes: rowbytes of the world, every byte (padding too) to be
+  // written. Rows are asked for in order, each written before the next is
+  // asked for.
+  std::byte* Row(A_long y);
+
+  // The world, once every row is written; the writer is spent.
+  OwnedWorld Finish();
+
+ private:
+  bool Flush();        // the band's rows into the file
+  void LeaveTheFile();  // the rows written so far into a world of their own
+
+  OwnedWorld world_;  // the record; its pixels once in an ordinary world
+  std::unique_ptr<PixelFileWriter> file_;
+  std::unique_ptr<std::byte[]> band_;  // rows [band_first_, band_first_ + band_rows_)
+  A_long band_rows_ = 0;
+  A_long band_first_ = 0;
+  A_long band_used_ = 0;  // rows of the band handed out
 };
 
 }  // namespace host

@@ -18,16 +18,6 @@ namespace {
 
 std::size_t PageSize() { return static_cast<std::size_t>(sysconf(_SC_PAGESIZE)); }
 
-bool WriteAll(int descriptor, const std::byte* bytes, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t wrote = pwrite(descriptor, bytes + done, size - done, static_cast<off_t>(done));
-    if (wrote <= 0) return false;
-    done += static_cast<std::size_t>(wrote);
-  }
-  return true;
-}
-
 bool ReadAll(int descriptor, std::byte* bytes, std::size_t size, std::size_t offset) {
   std::size_t done = 0;
   while (done < size) {
@@ -56,18 +46,51 @@ PixelFileView::~PixelFileView() {
   if (data_ != nullptr) munmap(data_, size_);
 }
 
-std::shared_ptr<const PixelFile> PixelFile::Create(const std::byte* bytes, std::size_t size) {
+std::unique_ptr<PixelFileWriter> PixelFileWriter::Begin(std::size_t size) {
   if (size == 0) return nullptr;
   const int descriptor = memfd_create("orbulet-pixels", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   if (descriptor < 0) return nullptr;
-  // Sealed: no mapping or descriptor can change the bytes the views share.
-  constexpr int kSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL;
-  if (ftruncate(descriptor, static_cast<off_t>(size)) != 0 || !WriteAll(descriptor, bytes, size) ||
-      fcntl(descriptor, F_ADD_SEALS, kSeals) != 0) {
+  if (ftruncate(descriptor, static_cast<off_t>(size)) != 0) {
     close(descriptor);
     return nullptr;
   }
-  return std::shared_ptr<const PixelFile>(new PixelFile(descriptor, size));
+  return std::unique_ptr<PixelFileWriter>(new PixelFileWriter(descriptor, size));
+}
+
+PixelFileWriter::~PixelFileWriter() {
+  if (descriptor_ >= 0) close(descriptor_);
+}
+
+bool PixelFileWriter::Write(std::size_t offset, const std::byte* bytes, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t wrote =
+        pwrite(descriptor_, bytes + done, size - done, static_cast<off_t>(offset + done));
+    if (wrote <= 0) return false;
+    done += static_cast<std::size_t>(wrote);
+  }
+  return true;
+}
+
+bool PixelFileWriter::Read(std::size_t offset, std::byte* bytes, std::size_t size) const {
+  return ReadAll(descriptor_, bytes, size, offset);
+}
+
+std::shared_ptr<const PixelFile> PixelFileWriter::Seal() {
+  // Sealed: no mapping or descriptor can change the bytes the views share.
+  constexpr int kSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL;
+  if (fcntl(descriptor_, F_ADD_SEALS, kSeals) != 0) return nullptr;
+  return std::shared_ptr<const PixelFile>(new PixelFile(std::exchange(descriptor_, -1), size_));
+}
+
+bool PixelFile::Read(std::size_t offset, std::byte* bytes, std::size_t size) const {
+  return ReadAll(descriptor_, bytes, size, offset);
+}
+
+std::shared_ptr<const PixelFile> PixelFile::Create(const std::byte* bytes, std::size_t size) {
+  const std::unique_ptr<PixelFileWriter> writer = PixelFileWriter::Begin(size);
+  if (!writer || !writer->Write(0, bytes, size)) return nullptr;
+  return writer->Seal();
 }
 
 PixelFile::~PixelFile() { close(descriptor_); }
@@ -132,11 +155,17 @@ void PixelFile::ForgetReadPages(const PixelFileView& view) const {
 #else  // no memory files: the host copies
 
 PixelFileView::~PixelFileView() = default;
+std::unique_ptr<PixelFileWriter> PixelFileWriter::Begin(std::size_t) { return nullptr; }
+PixelFileWriter::~PixelFileWriter() = default;
+bool PixelFileWriter::Write(std::size_t, const std::byte*, std::size_t) { return false; }
+bool PixelFileWriter::Read(std::size_t, std::byte*, std::size_t) const { return false; }
+std::shared_ptr<const PixelFile> PixelFileWriter::Seal() { return nullptr; }
 std::shared_ptr<const PixelFile> PixelFile::Create(const std::byte*, std::size_t) {
   return nullptr;
 }
 PixelFile::~PixelFile() = default;
 PixelFileView PixelFile::Map() const { return {}; }
+bool PixelFile::Read(std::size_t, std::byte*, std::size_t) const { return false; }
 std::optional<std::vector<std::size_t>> PixelFile::WrittenPagesOf(const PixelFileView&) const {
   return std::nullopt;
 }

@@ -45,6 +45,32 @@ class PixelFileView {
   std::size_t size_ = 0;
 };
 
+// A PixelFile made a part at a time (rows as a decoder makes them), so that
+// its bytes need not sit whole in memory of their own first.
+class PixelFileWriter {
+ public:
+  // A file of `size` bytes to write; null where the system offers none.
+  static std::unique_ptr<PixelFileWriter> Begin(std::size_t size);
+
+  PixelFileWriter(const PixelFileWriter&) = delete;
+  PixelFileWriter& operator=(const PixelFileWriter&) = delete;
+  ~PixelFileWriter();
+
+  // False when the system refuses the bytes (its memory limits).
+  bool Write(std::size_t offset, const std::byte* bytes, std::size_t size);
+  // Bytes written before, back (false when refused).
+  bool Read(std::size_t offset, std::byte* bytes, std::size_t size) const;
+
+  // The file, sealed against every write, and the writer spent; null when
+  // it cannot be sealed, the writer left as it was.
+  std::shared_ptr<const PixelFile> Seal();
+
+ private:
+  PixelFileWriter(int descriptor, std::size_t size) : descriptor_(descriptor), size_(size) {}
+  int descriptor_ = -1;
+  std::size_t size_ = 0;
+};
+
 class PixelFile {
  public:
   // A file holding `size` bytes from `bytes` that nobody can write
@@ -59,6 +85,9 @@ class PixelFile {
 
   // A new view; unmapped (mapped() false) when the system refuses one.
   PixelFileView Map() const;
+
+  // Bytes of the file read without mapping them (false when refused).
+  bool Read(std::size_t offset, std::byte* bytes, std::size_t size) const;
 
   // Whether `view` (of this file) still holds the file's bytes: true when
   // it wrote no page or wrote back the same bytes, false when some byte
@@ -77,6 +106,7 @@ class PixelFile {
   void ForgetReadPages(const PixelFileView& view) const;
 
  private:
+  friend class PixelFileWriter;
   PixelFile(int descriptor, std::size_t size) : descriptor_(descriptor), size_(size) {}
   // The offsets of the pages `view` wrote, in order; nullopt when unknown.
   std::optional<std::vector<std::size_t>> WrittenPagesOf(const PixelFileView& view) const;
