@@ -212,10 +212,11 @@ class Pipeline {
           --running_;
         }
         if (sharing_) sharing_->Withdraw();
-        FailShort("could not start the thread of job " + std::to_string(slot + 1) + " of " +
-                  std::to_string(plan_.jobs) + " (" + error.what() +
+        // The workers that did start stop before their first frame.
+        FailShort("could start only " + std::to_string(slot) + " of the " +
+                  std::to_string(plan_.jobs) + " job threads (" + error.what() +
                   "): the process may run no more threads (ulimit -u, a container's process "
-                  "limit, or its memory); use fewer jobs");
+                  "limit, or its memory); use fewer jobs. No frame was written");
         break;
       }
     }

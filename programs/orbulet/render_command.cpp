@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -325,15 +326,10 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
                                     StdoutIsTerminal())
                                      ? ProgressStyle::kBar
                                      : ProgressStyle::kLines;
+  // Every thread the render runs reports its own failure to start (the
+  // rows' pool here, the progress display's below, the jobs' in the frame
+  // loop), before any frame, so no trial pool is started first.
   try {
-    // Every thread the render will run besides this one: the jobs (which
-    // also build the layer's table), the rows' pool and the progress display.
-    const int row_threads = threads;
-    const bool ticker = !json && progress != ProgressStyle::kQuiet;
-    host::CheckThreadsCanStart(plan.jobs + row_threads - 1 + (ticker ? 1 : 0),
-                               "a render of " + std::to_string(plan.jobs) +
-                                   (plan.jobs == 1 ? " job and " : " jobs and ") +
-                                   std::to_string(row_threads) + " row threads");
     plan.parallel = options.make_runner(threads);
   } catch (const host::ThreadStartError& error) {
     throw host::RenderError(std::string(error.what()) +
@@ -362,7 +358,16 @@ int RunRender(const std::string& module_path, const RenderOptions& options, std:
         out << "frame " << frame << ": " << file.string() << " is in place, skipped\n";
       }
     }
-    display.emplace(out, progress, static_cast<int>(plan.frames.size()), plan.jobs);
+    try {
+      display.emplace(out, progress, static_cast<int>(plan.frames.size()), plan.jobs);
+    } catch (const std::system_error& error) {
+      throw host::RenderError(std::string("could not start the progress display's thread (") +
+                                  error.what() +
+                                  "): the process may run no more threads (its limit on "
+                                  "processes, ulimit -u, or its memory); use fewer --jobs or "
+                                  "--threads, or --quiet. No frame was written",
+                              host::RenderError::Cause::kResources);
+    }
   }
   host::RenderOutcome outcome;
   if (!plan.frames.empty()) {

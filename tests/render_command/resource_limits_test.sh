@@ -81,7 +81,7 @@ else
     run_case threads_default "-u $((base + 1))" 4 "could start only" -- --frames 0-3
   fi
   run_case threads_one_job "-u $((base + 2))" 4 "No frame was written" -- --frames 0-3 --jobs 1 --threads 4
-  run_case threads_many_jobs "-u $((base + 4))" 4 "use fewer --jobs" -- --frames 0-7 --jobs 8 --threads 1
+  run_case threads_many_jobs "-u $((base + 4))" 4 "use fewer jobs" -- --frames 0-7 --jobs 8 --threads 1
   run_case threads_enough "-u $((base + 8))" 0 "" -- --frames 0-3 --jobs 1 --threads 2
 fi
 # A narrowed CPU set: every default thread count follows it, so no runner

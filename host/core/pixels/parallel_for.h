@@ -39,12 +39,6 @@ class ThreadStartError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Starts `count` threads at once and stops them again; throws ThreadStartError,
-// naming `purpose`, when the process may not run that many more. For thread
-// libraries that start their threads later and end the process when one
-// cannot start (oneTBB does): checked before they are given work.
-void CheckThreadsCanStart(int count, const std::string& purpose);
-
 // A thread count of 0 or less means one thread per core this process may use.
 int ResolveThreadCount(int threads);
 

@@ -66,8 +66,6 @@ TEST(DISABLED_ThreadLimitChild, RunnersEndInAnError) {
           << error.what();
     }
     EXPECT_EQ(SettledThreads(before), before) << "a pool's threads outlived its failure";
-    EXPECT_THROW(CheckThreadsCanStart(spare + 1, "the test"), ThreadStartError);
-    EXPECT_EQ(SettledThreads(before), before);
   }
   // What fits still works, and its rows all run.
   const auto pool = MakeThreadPoolParallelFor(spare + 1);
@@ -76,7 +74,6 @@ TEST(DISABLED_ThreadLimitChild, RunnersEndInAnError) {
     for (A_long y = first; y < last; ++y) ++rows[static_cast<std::size_t>(y)];
   });
   EXPECT_EQ(rows, std::vector<int>(100, 1));
-  CheckThreadsCanStart(0, "nothing");
 }
 
 TEST(ThreadLimitTest, RunnersBeyondTheProcessLimitFailCleanly) {

@@ -1,7 +1,5 @@
 // A fixed pool of std::threads serving a queue of row jobs (row_jobs.h).
-#include <condition_variable>
 #include <exception>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,8 +24,9 @@ class ThreadPoolParallelFor final : public ParallelFor {
     } catch (const std::exception& error) {
       const std::size_t started = workers_.size();
       StopWorkers();
-      throw ThreadStartError("could not start thread " + std::to_string(started + 2) + " of " +
-                             std::to_string(threads_) + " for the pixel rows (" + error.what() +
+      throw ThreadStartError("could start only " + std::to_string(started + 1) + " of " +
+                             std::to_string(threads_) + " threads for the pixel rows (" +
+                             error.what() +
                              "): the process may run no more threads (its limit on processes, "
                              "ulimit -u, or its memory); ask for fewer threads");
     }
@@ -53,36 +52,6 @@ class ThreadPoolParallelFor final : public ParallelFor {
 };
 
 }  // namespace
-
-void CheckThreadsCanStart(int count, const std::string& purpose) {
-  if (count <= 0) return;
-  std::mutex mutex;
-  std::condition_variable released;
-  bool release = false;
-  std::vector<std::thread> started;
-  std::string failure;
-  try {
-    started.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-      started.emplace_back([&] {
-        std::unique_lock<std::mutex> lock(mutex);
-        released.wait(lock, [&] { return release; });
-      });
-    }
-  } catch (const std::exception& error) {
-    failure = "could start only " + std::to_string(started.size()) + " of the " +
-              std::to_string(count) + " threads " + purpose + " needs (" + error.what() +
-              "): the process may run no more threads (its limit on processes, ulimit -u, a "
-              "container's process limit, or its memory)";
-  }
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    release = true;
-  }
-  released.notify_all();
-  for (std::thread& thread : started) thread.join();
-  if (!failure.empty()) throw ThreadStartError(failure);
-}
 
 std::unique_ptr<ParallelFor> MakeThreadPoolParallelFor(int threads) {
   return std::make_unique<ThreadPoolParallelFor>(ResolveThreadCount(threads));
