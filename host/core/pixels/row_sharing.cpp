@@ -70,15 +70,11 @@ class RowSharing::Exchange {
     LeaveWork();
     for (;;) {
       ++waiting_;
-      offered_.wait(lock, [this] { return working_ == 0 || MostLeft() != nullptr; });
+      changed_.wait(lock, [this] { return working_ == 0 || MostLeft() != nullptr; });
       --waiting_;
       Pass* pass = MostLeft();
       if (pass == nullptr) return;  // and nobody works on passes of their own
-      ++pass->helpers;
-      lock.unlock();
-      pass->bands.Run();
-      lock.lock();
-      if (--pass->helpers == 0) left_.notify_all();
+      RunBands(*pass, lock);
     }
   }
 
@@ -90,20 +86,41 @@ class RowSharing::Exchange {
       open_.push_back(pass);
       wake = waiting_ > 0;
     }
-    if (wake) offered_.notify_all();
+    if (wake) changed_.notify_all();
   }
 
   // Once off the list no helper can join the pass; those inside finish
-  // their bands before it leaves its caller's frame.
+  // their bands before it leaves its caller's frame. Meanwhile the caller
+  // takes bands of the other passes rather than wait: a helper that the
+  // system has stopped in the middle of a band (a loaded machine) then holds
+  // up this frame, not the cores.
   void Close(Pass* pass) {
     std::unique_lock lock(mutex_);
     std::erase(open_, pass);
-    left_.wait(lock, [pass] { return pass->helpers == 0; });
+    while (pass->helpers > 0) {
+      Pass* other = MostLeft();
+      if (other != nullptr) {
+        RunBands(*other, lock);
+      } else {
+        ++waiting_;
+        changed_.wait(lock);
+        --waiting_;
+      }
+    }
+  }
+
+  // Requires `lock` on mutex_; released while the bands run.
+  void RunBands(Pass& pass, std::unique_lock<std::mutex>& lock) {
+    ++pass.helpers;
+    lock.unlock();
+    pass.bands.Run();
+    lock.lock();
+    if (--pass.helpers == 0) changed_.notify_all();
   }
 
   // Requires mutex_.
   void LeaveWork() {
-    if (--working_ == 0) offered_.notify_all();
+    if (--working_ == 0) changed_.notify_all();
   }
 
   // The open pass with the most rows not yet taken, the one furthest from
@@ -120,11 +137,11 @@ class RowSharing::Exchange {
   }
 
   std::mutex mutex_;
-  std::condition_variable offered_;  // a pass was offered, or the last worker came to help
-  std::condition_variable left_;     // a helper left a pass
+  // A pass was offered, a helper left a pass, or the last worker came to help.
+  std::condition_variable changed_;
   std::vector<Pass*> open_;
   int working_ = 0;  // enlisted workers not yet helping
-  int waiting_ = 0;  // helpers waiting for a pass
+  int waiting_ = 0;  // threads waiting on changed_ for a pass or for helpers to leave
 };
 
 namespace {

@@ -125,6 +125,56 @@ TEST(RowSharing, AFailureOnTheHelpersRowReachesThePassesCaller) {
   sharing.Help();
 }
 
+// A caller whose own rows are all taken, while a helper is still in one of
+// its bands (say, stopped by the system), takes bands of the other passes
+// meanwhile instead of waiting.
+TEST(RowSharing, ACallerWaitingForAHelperTakesBandsOfOtherPasses) {
+  RowSharing sharing(MakeParallelFor(1));
+  sharing.Enlist();  // this thread, A
+  sharing.Enlist();  // B
+  sharing.Enlist();  // the helper
+  Helper helper(sharing);
+  const std::thread::id a = std::this_thread::get_id();
+  std::atomic<bool> helper_in_a{false}, a_in_b{false}, release{false}, timed_out{false};
+  const auto wait = [&](const std::atomic<bool>& flag) {
+    if (!WaitUntil(flag)) timed_out = true;
+  };
+  FakeFrame pass_a(16), pass_b(64);
+  std::thread b([&] {
+    wait(helper_in_a);
+    sharing.runner()->ForRows(0, 64, [&](A_long first, A_long last) {
+      for (A_long y = first; y < last; ++y) {
+        ++pass_b.runs[static_cast<std::size_t>(y)];
+        if (std::this_thread::get_id() == a) {
+          a_in_b = true;
+          release = true;
+        } else {
+          wait(a_in_b);
+        }
+      }
+    });
+    sharing.Help();
+  });
+  sharing.runner()->ForRows(0, 16, [&](A_long first, A_long last) {
+    for (A_long y = first; y < last; ++y) {
+      ++pass_a.runs[static_cast<std::size_t>(y)];
+      if (helper.Here()) {
+        helper_in_a = true;
+        wait(release);
+      } else {
+        wait(helper_in_a);
+      }
+    }
+  });
+  sharing.Help();
+  b.join();
+  EXPECT_FALSE(timed_out);
+  EXPECT_TRUE(a_in_b) << "the caller waited for the helper instead of taking other bands";
+  for (const FakeFrame* frame : {&pass_a, &pass_b}) {
+    for (const std::atomic<int>& runs : frame->runs) ASSERT_EQ(runs.load(), 1);
+  }
+}
+
 TEST(RowSharing, HelpEndsWhenTheOtherWorkersWithdrewOrHelp) {
   RowSharing sharing(MakeParallelFor(1));
   sharing.Enlist();
