@@ -341,10 +341,14 @@ Pixel OrderedAreaSample(const SummedAreaTable<Pixel>& table, PF_Fixed x, PF_Fixe
 
 // The exact form where it applies (the same bits in fewer steps), else the
 // fixed order.
+//
+// Always inlined, so that the sampling suites can compile it once for the
+// baseline instruction set and once for AVX2 (sampling_suites.cpp).
 template <typename Pixel>
-Pixel AreaSample(const SummedAreaTable<Pixel>& table, PF_Fixed x, PF_Fixed y,
-                 PF_Fixed x_radius, PF_Fixed y_radius) {
-#if defined(__SSE2__)
+[[gnu::always_inline]] inline Pixel AreaSample(const SummedAreaTable<Pixel>& table, PF_Fixed x,
+                                               PF_Fixed y, PF_Fixed x_radius,
+                                               PF_Fixed y_radius) {
+#if defined(ORBULET_EXACT_AREA_SAMPLE)
   if constexpr (PixelTraits<Pixel>::kInteger) {
     const PrefixSums<std::uint32_t>* sums = table.NarrowSums();
     if (sums != nullptr && x_radius > 0 && y_radius > 0) {

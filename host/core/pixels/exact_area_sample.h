@@ -27,11 +27,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "sdk/effect_api.h"
 #include "host/core/pixels/area_axes.h"
@@ -81,67 +78,65 @@ struct ExactAxis {
           box.hi - box.lo};
 }
 
-#if defined(__SSE2__)
+#if defined(__GNUC__)
+// The exact form works on one vector of the four values of a table entry
+// (GCC's vector extensions): two SSE2 registers on the baseline instruction
+// set, one AVX2 register where the sampler is compiled for it
+// (sampling_suites.cpp). Every operation is exact here, so both give the
+// same bits.
+#define ORBULET_EXACT_AREA_SAMPLE 1
 
-// The weighted sums of the stored channels, in 2^-32: lane i of low, then
-// of high, holding stored channel i.
-struct ExactSums {
-  __m128d low;   // stored channels 0 and 1
-  __m128d high;  // 2 and 3
-};
+using EntryValues = std::uint32_t __attribute__((vector_size(16)));
+using EntryInts = std::int32_t __attribute__((vector_size(16)));
+using EntrySums = double __attribute__((vector_size(32)));
 
-// The sums over both axes' three runs, from the 32-bit sums of `channels`
-// (1 to 4) stored channels. Each entry loads as one vector of four values,
-// the lanes past the entry's reading the next one (the table is padded at
-// its end, PrefixSums::kPaddingValues); those lanes are dropped.
-[[gnu::always_inline]] inline ExactSums ExactGridSum(const PrefixSums<std::uint32_t>& sums,
-                                                     const ExactAxis& columns,
-                                                     const ExactAxis& rows) {
+// The weighted sums of the stored channels, in 2^-32 (lane i: stored
+// channel i), over both axes' three runs, from the 32-bit sums of
+// `channels` (1 to 4) stored channels. Each entry loads as one vector of
+// four values, the lanes past the entry's reading the next one (the table
+// is padded at its end, PrefixSums::kPaddingValues); those lanes are
+// dropped. (A vector of four doubles goes by reference: passed by value it
+// would take another register convention on each instruction set.)
+[[gnu::always_inline]] inline void ExactGridSum(const PrefixSums<std::uint32_t>& sums,
+                                                const ExactAxis& columns, const ExactAxis& rows,
+                                                EntrySums& sum) {
   const auto channels = static_cast<std::size_t>(sums.channels());
-  __m128i entry[4][4];
+  EntryValues entry[4][4];
 #pragma GCC unroll 4
   for (int a = 0; a < 4; ++a) {
     const std::uint32_t* line = sums.Line(rows.bound[a]);
 #pragma GCC unroll 4
     for (int b = 0; b < 4; ++b) {
-      entry[a][b] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(
-          line + static_cast<std::size_t>(columns.bound[b]) * channels));
+      std::memcpy(&entry[a][b], line + static_cast<std::size_t>(columns.bound[b]) * channels,
+                  sizeof(EntryValues));
     }
   }
   // A rectangle sum is below 2^21 here (kExactAreaPixels), so its 32-bit
   // difference converts as a signed value.
-  __m128d low = _mm_setzero_pd();
-  __m128d high = _mm_setzero_pd();
+  sum = EntrySums{};
 #pragma GCC unroll 3
   for (int r = 0; r < 3; ++r) {
-    __m128d row_low = _mm_setzero_pd();
-    __m128d row_high = _mm_setzero_pd();
+    EntrySums row{};
 #pragma GCC unroll 3
     for (int c = 0; c < 3; ++c) {
-      const __m128i rect =
-          _mm_sub_epi32(_mm_sub_epi32(entry[r + 1][c + 1], entry[r + 1][c]),
-                        _mm_sub_epi32(entry[r][c + 1], entry[r][c]));
-      const __m128d w = _mm_set1_pd(columns.weight[c]);
-      row_low = _mm_add_pd(row_low, _mm_mul_pd(_mm_cvtepi32_pd(rect), w));
-      row_high = _mm_add_pd(row_high,
-                            _mm_mul_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(rect, rect)), w));
+      const EntryValues rect =
+          (entry[r + 1][c + 1] - entry[r + 1][c]) - (entry[r][c + 1] - entry[r][c]);
+      row += __builtin_convertvector(reinterpret_cast<const EntryInts&>(rect), EntrySums) *
+             columns.weight[c];
     }
-    const __m128d w = _mm_set1_pd(rows.weight[r]);
-    low = _mm_add_pd(low, _mm_mul_pd(row_low, w));
-    high = _mm_add_pd(high, _mm_mul_pd(row_high, w));
+    sum += row * rows.weight[r];
   }
-  return {low, high};
 }
 
-// ToChannel of two averages at once: the same round half up and clamp,
-// max and min standing in for its comparisons (a value not above zero,
-// NaN included, gives zero).
+// ToChannel of the four averages at once: the same round half up and clamp
+// (a value not above zero, NaN included, gives zero).
 template <typename Pixel>
-__m128i ToChannels(__m128d value) {
-  const __m128d shifted = _mm_add_pd(value, _mm_set1_pd(0.5));
-  const __m128d clamped = _mm_min_pd(_mm_max_pd(shifted, _mm_setzero_pd()),
-                                     _mm_set1_pd(PixelTraits<Pixel>::kMax));
-  return _mm_cvttpd_epi32(clamped);
+[[gnu::always_inline]] inline EntryInts ToChannels(const EntrySums& value) {
+  constexpr EntrySums kZero{};
+  const EntrySums shifted = value + 0.5;
+  const EntrySums above_zero = shifted > kZero ? shifted : kZero;
+  const EntrySums kMax = kZero + PixelTraits<Pixel>::kMax;
+  return __builtin_convertvector(above_zero < kMax ? above_zero : kMax, EntryInts);
 }
 
 // The exact form's sample, for a box where ExactAreaApplies.
@@ -151,15 +146,14 @@ template <typename Pixel>
                                                     const AxisBox& across, const AxisBox& down) {
   const ExactAxis columns = ExactAxisOf(across);
   const ExactAxis rows = ExactAxisOf(down);
-  const auto [low, high] = ExactGridSum(sums, columns, rows);
-  const __m128d area =
-      _mm_set1_pd(static_cast<double>(columns.total) * static_cast<double>(rows.total));
-  alignas(16) std::int32_t stored[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(stored),
-                  _mm_unpacklo_epi64(ToChannels<Pixel>(_mm_div_pd(low, area)),
-                                     ToChannels<Pixel>(_mm_div_pd(high, area))));
+  const double area = static_cast<double>(columns.total) * static_cast<double>(rows.total);
+  EntrySums sum;
+  ExactGridSum(sums, columns, rows, sum);
+  const EntryInts stored = ToChannels<Pixel>(sum / area);
   PixelWord<Pixel> out;
-  for (int i = 0; i < sums.channels(); ++i) out.Set(table.StoredChannel(i), stored[i]);
+  for (int i = 0; i < sums.channels(); ++i) {
+    out.Set(table.StoredChannel(i), static_cast<std::uint32_t>(stored[i]));
+  }
   for (int k = 0; k < 4 - sums.channels(); ++k) {
     const int channel = table.LeftOutChannel(k);
     out.Set(channel, ToChannel<Pixel>(static_cast<double>(table.ConstantValue(channel))));

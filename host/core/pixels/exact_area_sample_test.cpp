@@ -1,7 +1,8 @@
 // The exact form of the area sample must give the bits of the fixed-order
 // form wherever it is taken: over random boxes of every size it accepts, at
 // the largest box it accepts and beside the world, at each integer depth,
-// on images whose channels span the whole range of their type.
+// on images whose channels span the whole range of their type, in each
+// compiled copy the processor can run.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -20,7 +21,7 @@
 namespace host {
 namespace {
 
-#if defined(__SSE2__)
+#if defined(ORBULET_EXACT_AREA_SAMPLE)
 
 using testing::TestWorld;
 
@@ -82,6 +83,56 @@ std::vector<Box> RandomBoxes(A_long width, A_long height, double largest_side,
   return boxes;
 }
 
+// The exact form as a compiled copy: the weighted sums and the sample.
+template <typename Pixel>
+struct ExactCopy {
+  const char* name;
+  void (*grid_sum)(const PrefixSums<std::uint32_t>&, const ExactAxis&, const ExactAxis&,
+                   EntrySums&);
+  Pixel (*sample)(const SummedAreaTable<Pixel>&, const PrefixSums<std::uint32_t>&,
+                  const AxisBox&, const AxisBox&);
+};
+
+template <typename Pixel>
+void BaselineGridSum(const PrefixSums<std::uint32_t>& sums, const ExactAxis& columns,
+                     const ExactAxis& rows, EntrySums& sum) {
+  ExactGridSum(sums, columns, rows, sum);
+}
+template <typename Pixel>
+Pixel BaselineSample(const SummedAreaTable<Pixel>& table, const PrefixSums<std::uint32_t>& sums,
+                     const AxisBox& across, const AxisBox& down) {
+  return ExactAreaSample(table, sums, across, down);
+}
+
+#if defined(__x86_64__) && !defined(__clang__)
+template <typename Pixel>
+[[gnu::target("avx2")]] void Avx2GridSum(const PrefixSums<std::uint32_t>& sums,
+                                         const ExactAxis& columns, const ExactAxis& rows,
+                                         EntrySums& sum) {
+  ExactGridSum(sums, columns, rows, sum);
+}
+template <typename Pixel>
+[[gnu::target("avx2")]] Pixel Avx2Sample(const SummedAreaTable<Pixel>& table,
+                                         const PrefixSums<std::uint32_t>& sums,
+                                         const AxisBox& across, const AxisBox& down) {
+  return ExactAreaSample(table, sums, across, down);
+}
+#endif
+
+// The copies this processor runs: the baseline one, and the AVX2 one the
+// sampling suites pick where the processor has it.
+template <typename Pixel>
+std::vector<ExactCopy<Pixel>> Copies() {
+  std::vector<ExactCopy<Pixel>> copies{
+      {"baseline", &BaselineGridSum<Pixel>, &BaselineSample<Pixel>}};
+#if defined(__x86_64__) && !defined(__clang__)
+  if (__builtin_cpu_supports("avx2")) {
+    copies.push_back({"avx2", &Avx2GridSum<Pixel>, &Avx2Sample<Pixel>});
+  }
+#endif
+  return copies;
+}
+
 template <typename Pixel>
 struct Case {
   std::string what;
@@ -114,8 +165,8 @@ class ExactAreaSampleTest : public ::testing::Test {
     }
   }
 
-  // Compares the two forms on every box the exact form takes; returns how
-  // many it took.
+  // Compares the exact form's copies with the fixed-order form on every box
+  // the exact form takes; returns how many it took.
   static int ExpectSameBits(const SummedAreaTable<Pixel>& table, const std::vector<Box>& boxes) {
     const PrefixSums<std::uint32_t>* sums = table.NarrowSums();
     if (sums == nullptr) {
@@ -125,31 +176,30 @@ class ExactAreaSampleTest : public ::testing::Test {
     int exact = 0;
     int mismatches = 0;
     for (const Box& box : boxes) {
-      if (box.x_radius <= 0 || box.y_radius <= 0) continue;
       const AxisBox across = ClipBox(box.x, box.x_radius, table.width());
       const AxisBox down = ClipBox(box.y, box.y_radius, table.height());
       if (!ExactAreaApplies<Pixel>(across, down)) continue;
       ++exact;
       const AxisWeights columns = AreaAxis(box.x, box.x_radius, table.width());
       const AxisWeights rows = AreaAxis(box.y, box.y_radius, table.height());
-      // The sums themselves, before the division and rounding hide a
-      // difference in their last bits.
       const std::array<double, 4> want = OrderedAreaSums(table, *sums, columns, rows);
-      const ExactSums got = ExactGridSum(*sums, ExactAxisOf(across), ExactAxisOf(down));
-      double lanes[4];
-      _mm_storeu_pd(lanes, got.low);
-      _mm_storeu_pd(lanes + 2, got.high);
-      for (int i = 0; i < sums->channels(); ++i) {
-        if (lanes[i] * 0x1p-32 != want[table.StoredChannel(i)] && ++mismatches <= 3) {
-          ADD_FAILURE() << "sum of stored channel " << i << ": " << lanes[i] * 0x1p-32
-                        << " against " << want[table.StoredChannel(i)];
-        }
-      }
-      const Pixel fast = ExactAreaSample(table, *sums, across, down);
       const Pixel ordered = OrderedAreaSample(table, *sums, columns, rows);
-      if (std::memcmp(&fast, &ordered, sizeof fast) != 0 && ++mismatches <= 3) {
-        ADD_FAILURE() << "box at " << box.x << ", " << box.y << " radii " << box.x_radius
-                      << ", " << box.y_radius;
+      for (const ExactCopy<Pixel>& copy : Copies<Pixel>()) {
+        // The sums themselves, before the division and rounding hide a
+        // difference in their last bits.
+        EntrySums got;
+        copy.grid_sum(*sums, ExactAxisOf(across), ExactAxisOf(down), got);
+        for (int i = 0; i < sums->channels(); ++i) {
+          if (got[i] * 0x1p-32 != want[table.StoredChannel(i)] && ++mismatches <= 3) {
+            ADD_FAILURE() << copy.name << ": sum of stored channel " << i << ": "
+                          << got[i] * 0x1p-32 << " against " << want[table.StoredChannel(i)];
+          }
+        }
+        const Pixel fast = copy.sample(table, *sums, across, down);
+        if (std::memcmp(&fast, &ordered, sizeof fast) != 0 && ++mismatches <= 3) {
+          ADD_FAILURE() << copy.name << ": box at " << box.x << ", " << box.y << " radii "
+                        << box.x_radius << ", " << box.y_radius;
+        }
       }
     }
     EXPECT_EQ(mismatches, 0);

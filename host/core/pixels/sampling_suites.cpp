@@ -53,8 +53,8 @@ PF_Err Bilinear(PF_ProgPtr, PF_Fixed x, PF_Fixed y, const PF_SampPB* params,
 }
 
 template <typename Pixel>
-PF_Err Area(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y,
-            const PF_SampPB* params, Pixel* dst) {
+[[gnu::always_inline]] inline PF_Err Area(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y,
+                                          const PF_SampPB* params, Pixel* dst) {
   if (!Usable(params, dst)) return PF_Err_BAD_CALLBACK_PARAM;
   if (params->x_radius <= 0 && params->y_radius <= 0) {
     *dst = BilinearSample<Pixel>(*params->src, x, y);
@@ -71,35 +71,64 @@ PF_Err Area(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y,
   return PF_Err_NONE;
 }
 
+// The area sampler compiled for the baseline instruction set and, on
+// x86-64, for AVX2 as well, which holds the exact form's four doubles in
+// one register (exact_area_sample.h): the same operations, so the same
+// bits; the processor picks once (UseAvx2).
+template <typename Pixel>
+PF_Err AreaBaseline(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y, const PF_SampPB* params,
+                    Pixel* dst) {
+  return Area(effect_ref, x, y, params, dst);
+}
+
+#if defined(__x86_64__) && !defined(__clang__)
+#define ORBULET_AREA_AVX2 1
+template <typename Pixel>
+[[gnu::target("avx2")]] PF_Err AreaAvx2(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y,
+                                        const PF_SampPB* params, Pixel* dst) {
+  return Area(effect_ref, x, y, params, dst);
+}
+
+bool UseAvx2() {
+  static const bool use = __builtin_cpu_supports("avx2");
+  return use;
+}
+#endif
+
+// The tables of a depth: counted or not, with the area sampler the
+// processor takes.
+template <typename Suite, typename Pixel>
+const Suite& TableOf(SamplingCount count) {
+  static constexpr Suite kCounted{Guarded<&Counted<&Nearest<Pixel>>::Call>,
+                                  Guarded<&Counted<&Bilinear<Pixel>>::Call>,
+                                  Guarded<&Counted<&AreaBaseline<Pixel>>::Call>};
+  static constexpr Suite kUncounted{&Nearest<Pixel>, &Bilinear<Pixel>,
+                                    Guarded<&AreaBaseline<Pixel>>};
+#if defined(ORBULET_AREA_AVX2)
+  static constexpr Suite kCountedAvx2{Guarded<&Counted<&Nearest<Pixel>>::Call>,
+                                      Guarded<&Counted<&Bilinear<Pixel>>::Call>,
+                                      Guarded<&Counted<&AreaAvx2<Pixel>>::Call>};
+  static constexpr Suite kUncountedAvx2{&Nearest<Pixel>, &Bilinear<Pixel>,
+                                        Guarded<&AreaAvx2<Pixel>>};
+  if (UseAvx2()) return count == SamplingCount::kCounted ? kCountedAvx2 : kUncountedAvx2;
+#endif
+  return count == SamplingCount::kCounted ? kCounted : kUncounted;
+}
+
 }  // namespace
 
 // Nearest and bilinear samples only read pixels: nothing there throws. The
 // rest is guarded, as every host callback is.
 const PF_Sampling8Suite1& Sampling8SuiteTable(SamplingCount count) {
-  static constexpr PF_Sampling8Suite1 kCounted{
-      Guarded<&Counted<&Nearest<PF_Pixel8>>::Call>, Guarded<&Counted<&Bilinear<PF_Pixel8>>::Call>,
-      Guarded<&Counted<&Area<PF_Pixel8>>::Call>};
-  static constexpr PF_Sampling8Suite1 kUncounted{&Nearest<PF_Pixel8>, &Bilinear<PF_Pixel8>,
-                                                 Guarded<&Area<PF_Pixel8>>};
-  return count == SamplingCount::kCounted ? kCounted : kUncounted;
+  return TableOf<PF_Sampling8Suite1, PF_Pixel8>(count);
 }
 
 const PF_Sampling16Suite1& Sampling16SuiteTable(SamplingCount count) {
-  static constexpr PF_Sampling16Suite1 kCounted{
-      Guarded<&Counted<&Nearest<PF_Pixel16>>::Call>, Guarded<&Counted<&Bilinear<PF_Pixel16>>::Call>,
-      Guarded<&Counted<&Area<PF_Pixel16>>::Call>};
-  static constexpr PF_Sampling16Suite1 kUncounted{&Nearest<PF_Pixel16>, &Bilinear<PF_Pixel16>,
-                                                  Guarded<&Area<PF_Pixel16>>};
-  return count == SamplingCount::kCounted ? kCounted : kUncounted;
+  return TableOf<PF_Sampling16Suite1, PF_Pixel16>(count);
 }
 
 const PF_SamplingFloatSuite1& SamplingFloatSuiteTable(SamplingCount count) {
-  static constexpr PF_SamplingFloatSuite1 kCounted{
-      Guarded<&Counted<&Nearest<PF_PixelFloat>>::Call>, Guarded<&Counted<&Bilinear<PF_PixelFloat>>::Call>,
-      Guarded<&Counted<&Area<PF_PixelFloat>>::Call>};
-  static constexpr PF_SamplingFloatSuite1 kUncounted{
-      &Nearest<PF_PixelFloat>, &Bilinear<PF_PixelFloat>, Guarded<&Area<PF_PixelFloat>>};
-  return count == SamplingCount::kCounted ? kCounted : kUncounted;
+  return TableOf<PF_SamplingFloatSuite1, PF_PixelFloat>(count);
 }
 
 }  // namespace host
