@@ -329,12 +329,12 @@ Pixel OrderedAreaSample(const SummedAreaTable<Pixel>& table, PF_Fixed x, PF_Fixe
   const AxisWeights rows = AreaAxis(y, y_radius, table.height());
   Pixel out;
   table.VisitSums([&](const auto& sums) {
+    out = OrderedAreaSample(table, sums, columns, rows);
     if (sums.channels() > 0) {
       PrefetchLikelyNext(sums, table.width(), table.height(),
                          TableBox{columns.bound[0], columns.bound[columns.count], rows.bound[0],
                                   rows.bound[rows.count]});
     }
-    out = OrderedAreaSample(table, sums, columns, rows);
   });
   return out;
 }
@@ -355,9 +355,10 @@ template <typename Pixel>
       const AxisBox across = ClipBox(x, x_radius, table.width());
       const AxisBox down = ClipBox(y, y_radius, table.height());
       if (ExactAreaApplies<Pixel>(across, down)) {
+        const Pixel out = ExactAreaSample(table, *sums, across, down);
         PrefetchLikelyNext(*sums, table.width(), table.height(),
                            TableBox{across.first, across.last + 1, down.first, down.last + 1});
-        return ExactAreaSample(table, *sums, across, down);
+        return out;
       }
     }
   }

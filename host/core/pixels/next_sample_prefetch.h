@@ -5,8 +5,9 @@
 // row the sampled box moves smoothly, so each call asks for the table lines
 // that the same thread's next box would read were it to move as this one
 // did (three lines around each of its top and bottom edges, at its left and
-// right entries). Only a hint: what a sample reads and returns is the same
-// whether the lines were fetched or not.
+// right entries). It asks after its own sample, so that the hints do not
+// queue ahead of the reads the sample waits for. Only a hint: what a sample
+// reads and returns is the same whether the lines were fetched or not.
 #pragma once
 
 #include <algorithm>
