@@ -1,6 +1,7 @@
 #include "host/core/pixels/row_sharing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -36,8 +37,16 @@ struct Pass {
 class RowSharing::Exchange {
  public:
   // Runs [begin, end) on `rows` and the helpers; returns when every band
-  // has ended, rethrowing the first failure.
+  // has ended, rethrowing the first failure. Until a worker helps, a pass
+  // goes straight to `rows` and takes no lock: while every worker has
+  // frames of its own, a lock per pass is only a place where a thread the
+  // system stops holds up the others. A helper that comes meanwhile helps
+  // from the next pass on.
   void Run(const ParallelFor& rows, A_long begin, A_long end, const RowBody& body) {
+    if (helping_.load() == 0) {
+      rows.ForRows(begin, end, body);
+      return;
+    }
     Pass pass(body, begin, end, rows.Threads());
     Offer(&pass);
     {
@@ -55,6 +64,8 @@ class RowSharing::Exchange {
     pass.bands.RethrowFailure();
   }
 
+  int Helping() const { return helping_.load(); }
+
   void Enlist() {
     std::lock_guard lock(mutex_);
     ++working_;
@@ -68,6 +79,11 @@ class RowSharing::Exchange {
   void Help() {
     std::unique_lock lock(mutex_);
     LeaveWork();
+    ++helping_;
+    struct Leave {
+      std::atomic<int>& helping;
+      ~Leave() { --helping; }
+    } leave{helping_};
     for (;;) {
       ++waiting_;
       changed_.wait(lock, [this] { return working_ == 0 || MostLeft() != nullptr; });
@@ -142,6 +158,7 @@ class RowSharing::Exchange {
   std::vector<Pass*> open_;
   int working_ = 0;  // enlisted workers not yet helping
   int waiting_ = 0;  // threads waiting on changed_ for a pass or for helpers to leave
+  std::atomic<int> helping_{0};  // workers in Help
 };
 
 namespace {
@@ -173,5 +190,6 @@ RowSharing::~RowSharing() = default;
 void RowSharing::Enlist() { exchange_->Enlist(); }
 void RowSharing::Withdraw() { exchange_->Withdraw(); }
 void RowSharing::Help() { exchange_->Help(); }
+int RowSharing::Helping() const { return exchange_->Helping(); }
 
 }  // namespace host

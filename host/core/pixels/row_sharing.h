@@ -3,9 +3,10 @@
 // frame or two, and frames differ in cost: without help, the workers that
 // drew cheap frames wait while the last frames run on one thread each.
 //
-// runner() is a ParallelFor whose ForRows cuts its rows into bands of a few
-// rows, runs them on the runner it wraps and offers them to the workers
-// waiting in Help() as well. Each band runs once, on whichever thread takes
+// runner() is a ParallelFor whose ForRows, once a worker helps, cuts its
+// rows into bands of a few rows, runs them on the runner it wraps and offers
+// them to the workers waiting in Help() as well; before that it is the
+// wrapped runner. Each band runs once, on whichever thread takes
 // it; the rows of a pixel pass do not depend on the thread that runs them
 // (the same holds for a runner of several threads), so the pixels are the
 // same whoever helps. The wrapped runner's Threads() is reported unchanged,
@@ -43,6 +44,8 @@ class RowSharing {
   // of the others' passes until every enlisted worker has come here. Never
   // throws for a band's failure: that goes to the pass's own caller.
   void Help();
+  // Workers in Help now. A pass offered while none is takes no help.
+  int Helping() const;
 
   class Exchange;  // the passes on offer and the workers waiting for them
 

@@ -35,17 +35,19 @@ class Helper {
  public:
   explicit Helper(RowSharing& sharing) : thread_([this, &sharing] {
     id_ = std::this_thread::get_id();
-    started_ = true;
     sharing.Help();
   }) {
-    WaitUntil(started_);
+    // Passes offered before any worker helps go unshared.
+    const auto give_up = std::chrono::steady_clock::now() + 20s;
+    while (sharing.Helping() == 0 && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::yield();
+    }
   }
   ~Helper() { thread_.join(); }
   // True on the helper's thread: it took that row.
   bool Here() const { return std::this_thread::get_id() == id_; }
 
  private:
-  std::atomic<bool> started_{false};
   std::thread::id id_;
   std::thread thread_;
 };
