@@ -13,7 +13,10 @@ constexpr unsigned Version(unsigned major, unsigned minor, unsigned micro) {
 }
 
 // The real hosts' libraries, loaded as they are in a host process: the
-// filter knows each by the library its call comes from.
+// filter knows each by the library its call comes from. They stay loaded,
+// as in a host: what their start-up allocates is theirs to keep, and the
+// leak checker of the asan run finds it through their data only while they
+// are mapped.
 TEST(CallingHostTest, TheHostsAreKnownByTheirLibraries) {
   struct Case {
     const char* library;
@@ -25,7 +28,7 @@ TEST(CallingHostTest, TheHostsAreKnownByTheirLibraries) {
       {"/usr/lib/x86_64-linux-gnu/mlt-7/libmltfrei0r.so", "mlt_register", HostKind::kMlt},
   };
   for (const Case& c : cases) {
-    void* library = dlopen(c.library, RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen(c.library, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     ASSERT_NE(library, nullptr) << c.library << ": " << dlerror();
     const void* code = dlsym(library, c.symbol);
     ASSERT_NE(code, nullptr) << c.symbol;
