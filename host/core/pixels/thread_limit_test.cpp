@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 #endif
 
@@ -52,6 +53,13 @@ TEST(DISABLED_ThreadLimitChild, RunnersEndInAnError) {
   const char* spare_text = std::getenv(kSpareVariable);
   ASSERT_NE(spare_text, nullptr);
   const int spare = std::atoi(spare_text);
+  // One thread started and joined first: a sanitizer's runtime starts a
+  // helper thread of its own with the process's first thread (the tsan
+  // run's does), and that one belongs to what runs before the pools.
+  pid_t first = 0;
+  std::thread([&first] { first = gettid(); }).join();
+  const std::string first_task = "/proc/self/task/" + std::to_string(first);
+  while (access(first_task.c_str(), F_OK) == 0) usleep(1000);
   const int before = ThreadsOfThisProcess();
   const rlimit limit{static_cast<rlim_t>(before + spare), static_cast<rlim_t>(before + spare)};
   ASSERT_EQ(setrlimit(RLIMIT_NPROC, &limit), 0);
