@@ -25,9 +25,11 @@ struct TableBox {
   A_long left, right, top, bottom;
 };
 
+// Inlined into the sampler: a call of its own cost a sample a fifth of the
+// hint's instructions.
 template <typename Sum>
-void PrefetchLikelyNext(const PrefixSums<Sum>& sums, A_long width, A_long height,
-                        const TableBox& box) {
+[[gnu::always_inline]] inline void PrefetchLikelyNext(const PrefixSums<Sum>& sums, A_long width,
+                                                      A_long height, const TableBox& box) {
   // Each thread's last box, with the table it was on; a jump (a new row, a
   // new blob) says nothing about the next one.
   struct Last {
