@@ -1,7 +1,9 @@
 // libFuzzer target: the host's own PNG reader (png_rows.h) on arbitrary
 // files. Reading a file is expected to end in a layer or in leaving the
 // file to libpng; anything else (an exception, a sanitizer report, a crash)
-// is a finding.
+// is a finding, and so is a file the reader takes whose samples libpng
+// reads otherwise or refuses: the reader promises libpng's result on every
+// file it takes.
 //
 // A mutated file rarely keeps its check sums, and the reader stops at the
 // first chunk whose sum fails; so the check sums of each input's chunks are
@@ -10,11 +12,15 @@
 // million samples stop at the start, as the render's memory plan stops them
 // from the header before any read.
 #include <isa-l/crc.h>
+#include <png.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <csetjmp>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -45,6 +51,42 @@ void SetCheckSums(std::vector<std::uint8_t>& file) {
   }
 }
 
+struct MemoryFile {
+  const std::vector<std::uint8_t>* bytes;
+  std::size_t at = 0;
+};
+
+void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
+  auto* file = static_cast<MemoryFile*>(png_get_io_ptr(png));
+  if (file->bytes->size() - file->at < count) png_error(png, "read past the end");
+  std::memcpy(out, file->bytes->data() + file->at, count);
+  file->at += count;
+}
+
+// The rows libpng reads from the file, samples as stored (16 bits
+// big-endian), one after another; empty when libpng refuses the file.
+std::vector<std::uint8_t> LibpngSamples(const std::vector<std::uint8_t>& bytes) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  MemoryFile file{&bytes};
+  std::vector<std::uint8_t> samples;
+  std::vector<png_bytep> rows;
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    png_set_read_fn(png, &file, &ReadFromMemory);
+    png_read_info(png, info);
+    const png_size_t row_bytes = png_get_rowbytes(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    samples.resize(row_bytes * height);
+    for (png_uint_32 y = 0; y < height; ++y) rows.push_back(samples.data() + y * row_bytes);
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+  } else {
+    samples.clear();
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  return samples;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -58,23 +100,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (written) {
     const std::string path = "/proc/self/fd/" + std::to_string(fd);
     long long row_bytes = 0;
-    std::uint32_t seen = 0;
+    std::vector<std::uint8_t> samples;
     try {
-      host::ReadPngRows(
+      const bool taken = host::ReadPngRows(
           path,
           [&](const host::PngRowsLayout& layout) {
             if (layout.width * layout.height * layout.channels > kMaxFuzzSamples) throw TooLarge{};
             row_bytes = layout.width * layout.channels * (layout.bit_depth / 8);
           },
-          [&](long long, const std::uint8_t* samples) {
-            // Every byte of a row handed over is read, so a row short of
-            // its layout shows as an out-of-bounds read.
-            for (long long i = 0; i < row_bytes; ++i) seen += samples[i];
+          [&](long long, const std::uint8_t* row) {
+            samples.insert(samples.end(), row, row + row_bytes);
           });
+      // Every file taken must read the same through libpng.
+      if (taken && LibpngSamples(file) != samples) std::abort();
     } catch (const TooLarge&) {
     }
-    static volatile std::uint32_t sink;
-    sink = seen;
   }
   close(fd);
   return 0;
