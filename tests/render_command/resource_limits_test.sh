@@ -76,11 +76,16 @@ else
   done
   [[ $base -gt 0 ]] || fail "orbulet about does not run under any process limit up to 64"
   echo "the command runs under ulimit -u $base"
-  if [[ $(nproc) -ge 2 ]]; then
-    # By default a render of 4 frames runs at least 2 jobs and threads.
+  # The default jobs and a job's threads follow the cores: with fewer of
+  # them the render needs fewer threads than these limits leave, and runs.
+  cores=$(nproc)
+  if [[ $cores -ge 3 ]]; then
+    # By default a render of 4 frames runs at least 3 jobs here.
     run_case threads_default "-u $((base + 1))" 4 "could start only" -- --frames 0-3
   fi
-  run_case threads_one_job "-u $((base + 2))" 4 "No frame was written" -- --frames 0-3 --jobs 1 --threads 4
+  if [[ $cores -ge 4 ]]; then
+    run_case threads_one_job "-u $((base + 2))" 4 "No frame was written" -- --frames 0-3 --jobs 1 --threads 4
+  fi
   run_case threads_many_jobs "-u $((base + 4))" 4 "use fewer jobs" -- --frames 0-7 --jobs 8 --threads 1
   run_case threads_enough "-u $((base + 8))" 0 "" -- --frames 0-3 --jobs 1 --threads 2
 fi
