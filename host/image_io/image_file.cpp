@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cctype>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -213,6 +214,41 @@ void InterleaveRows(const OwnedWorld& frame, A_long first, A_long last, Convert 
     for (A_long x = 0; x < width; ++x) {
       convert(in[x], row + static_cast<std::size_t>(x) * 4);
     }
+  }
+}
+
+// The straight 8-bit case, every frame's default PNG: each pixel's four
+// bytes only move, alpha from first to last, so a pixel read as one
+// little-endian word is the file's word rotated by a byte, which the
+// compiler does for several pixels in one shuffle (Convert8 takes the same
+// bytes a channel at a time, some 4 % of a one-core frame).
+void InterleaveStraight8(const OwnedWorld& frame, A_long first, A_long last, std::uint8_t* out) {
+  if constexpr (std::endian::native != std::endian::little) {
+    InterleaveRows<PF_Pixel8>(frame, first, last, Convert8{false}, out);
+  } else {
+    static_assert(sizeof(PF_Pixel8) == 4 && offsetof(PF_Pixel8, alpha) == 0 &&
+                  offsetof(PF_Pixel8, red) == 1 && offsetof(PF_Pixel8, blue) == 3);
+    const A_long width = frame.width();
+    for (A_long y = first; y < last; ++y) {
+      const auto* in = reinterpret_cast<const unsigned char*>(Row<PF_Pixel8>(frame, y));
+      std::uint8_t* row = out + static_cast<std::size_t>(y - first) * width * 4;
+      for (A_long x = 0; x < width; ++x) {
+        std::uint32_t word;
+        std::memcpy(&word, in + static_cast<std::size_t>(x) * 4, 4);
+        word = std::rotr(word, 8);
+        std::memcpy(row + static_cast<std::size_t>(x) * 4, &word, 4);
+      }
+    }
+  }
+}
+
+// Rows [first, last) of an 8-bit frame as the file's bytes.
+void Interleave8(const OwnedWorld& frame, A_long first, A_long last, bool premultiply,
+                 std::uint8_t* out) {
+  if (premultiply) {
+    InterleaveRows<PF_Pixel8>(frame, first, last, Convert8{true}, out);
+  } else {
+    InterleaveStraight8(frame, first, last, out);
   }
 }
 
@@ -439,8 +475,7 @@ std::vector<unsigned char> EncodeFrame(const OwnedWorld& frame, const ImageForma
       if (depth == Depth::k8) {
         return EncodeFastPng(frame.width(), frame.height(),
                              [&](A_long first, A_long last, std::uint8_t* out) {
-                               InterleaveRows<PF_Pixel8>(frame, first, last,
-                                                         Convert8{premultiply}, out);
+                               Interleave8(frame, first, last, premultiply, out);
                              });
       }
       return EncodeFastPng(frame.width(), frame.height(),
@@ -457,7 +492,7 @@ std::vector<unsigned char> EncodeFrame(const OwnedWorld& frame, const ImageForma
       return EncodeWithLibrary<std::uint8_t>(
           spec_of(FileValues::k8), FileValues::k8,
           [&](A_long first, A_long last, std::uint8_t* out) {
-            InterleaveRows<PF_Pixel8>(frame, first, last, Convert8{premultiply}, out);
+            Interleave8(frame, first, last, premultiply, out);
           },
           name);
     case Depth::k16:
