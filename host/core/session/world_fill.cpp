@@ -7,8 +7,11 @@
 namespace host {
 namespace {
 
+// The value is taken by copy: held by reference it might lie in the world
+// being filled, so the compiler would read it again before every store and
+// could not fill several pixels at once.
 template <typename Pixel>
-void FillWith(PF_EffectWorld& world, const PF_LRect& area, const Pixel& value) {
+void FillWith(PF_EffectWorld& world, const PF_LRect& area, const Pixel value) {
   for (A_long y = area.top; y < area.bottom; ++y) {
     Pixel* row = PixelAt<Pixel>(world, 0, y);
     for (A_long x = area.left; x < area.right; ++x) row[x] = value;
