@@ -23,9 +23,13 @@ namespace {
 using namespace std::chrono_literals;
 
 // Waits are bounded, so that help that never comes fails the test instead
-// of hanging it.
+// of hanging it. The bound is generous: a loaded machine (sanitizers, every
+// core busy, memory short) can stop a thread for seconds, and a wait that
+// gives up early fails a correct exchange.
+constexpr auto kPatience = 120s;
+
 bool WaitUntil(const std::atomic<bool>& flag) {
-  const auto give_up = std::chrono::steady_clock::now() + 20s;
+  const auto give_up = std::chrono::steady_clock::now() + kPatience;
   while (!flag.load() && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
   return flag.load();
 }
@@ -38,7 +42,7 @@ class Helper {
     sharing.Help();
   }) {
     // Passes offered before any worker helps go unshared.
-    const auto give_up = std::chrono::steady_clock::now() + 20s;
+    const auto give_up = std::chrono::steady_clock::now() + kPatience;
     while (sharing.Helping() == 0 && std::chrono::steady_clock::now() < give_up) {
       std::this_thread::yield();
     }
@@ -54,14 +58,15 @@ class Helper {
 
 // A frame's worth of rows. Every other thread holds its row until the
 // helper has run one, so the helper is known to have shared the pass; the
-// passes' results must not depend on that.
+// passes' results must not depend on that. Once one wait has given up the
+// others do not wait: missing help then costs one bound, not one per row.
 struct FakeFrame {
   explicit FakeFrame(A_long rows) : runs(static_cast<std::size_t>(rows)) {}
   void Row(A_long y, const Helper& helper) {
     ++runs[static_cast<std::size_t>(y)];
     if (helper.Here()) {
       helped = true;
-    } else if (!WaitUntil(helped)) {
+    } else if (!help_missing && !WaitUntil(helped)) {
       help_missing = true;
     }
   }
