@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -28,11 +30,33 @@ using namespace std::chrono_literals;
 // gives up early fails a correct exchange.
 constexpr auto kPatience = 120s;
 
-bool WaitUntil(const std::atomic<bool>& flag) {
-  const auto give_up = std::chrono::steady_clock::now() + kPatience;
-  while (!flag.load() && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
-  return flag.load();
-}
+// A flag that threads sleep on instead of spinning: with more busy threads
+// than cores, spinning waiters can keep the thread they wait for from
+// running at all.
+class Signal {
+ public:
+  void Set() {
+    {
+      std::lock_guard lock(mutex_);
+      set_ = true;
+    }
+    changed_.notify_all();
+  }
+  bool IsSet() const {
+    std::lock_guard lock(mutex_);
+    return set_;
+  }
+  // False when the bound passed first.
+  bool Wait() const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, kPatience, [this] { return set_; });
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  bool set_ = false;
+};
 
 // A second enlisted worker that has nothing of its own and helps at once.
 class Helper {
@@ -44,7 +68,7 @@ class Helper {
     // Passes offered before any worker helps go unshared.
     const auto give_up = std::chrono::steady_clock::now() + kPatience;
     while (sharing.Helping() == 0 && std::chrono::steady_clock::now() < give_up) {
-      std::this_thread::yield();
+      std::this_thread::sleep_for(1ms);
     }
   }
   ~Helper() { thread_.join(); }
@@ -65,13 +89,13 @@ struct FakeFrame {
   void Row(A_long y, const Helper& helper) {
     ++runs[static_cast<std::size_t>(y)];
     if (helper.Here()) {
-      helped = true;
-    } else if (!help_missing && !WaitUntil(helped)) {
+      helped.Set();
+    } else if (!help_missing && !helped.Wait()) {
       help_missing = true;
     }
   }
   std::vector<std::atomic<int>> runs;
-  std::atomic<bool> helped{false};
+  Signal helped;
   std::atomic<bool> help_missing{false};
 };
 
@@ -91,11 +115,11 @@ TEST(RowSharing, AnIdleWorkerTakesRowsAndEveryRowRunsOnce) {
     Helper helper(sharing);
     for (const A_long rows : {1, 300}) {
       FakeFrame frame(rows);
-      frame.helped = rows == 1;  // one row leaves nothing to share
+      if (rows == 1) frame.helped.Set();  // one row leaves nothing to share
       sharing.runner()->ForRows(0, rows, [&](A_long first, A_long last) {
         for (A_long y = first; y < last; ++y) frame.Row(y, helper);
       });
-      EXPECT_TRUE(frame.helped);
+      EXPECT_TRUE(frame.helped.IsSet());
       EXPECT_FALSE(frame.help_missing);
       for (A_long y = 0; y < rows; ++y) {
         ASSERT_EQ(frame.runs[static_cast<std::size_t>(y)].load(), 1) << "row " << y;
@@ -128,7 +152,7 @@ TEST(RowSharing, AFailureOnTheHelpersRowReachesThePassesCaller) {
   sharing.runner()->ForRows(0, 50, [&](A_long first, A_long last) {
     for (A_long y = first; y < last; ++y) next.Row(y, helper);
   });
-  EXPECT_TRUE(next.helped);
+  EXPECT_TRUE(next.helped.IsSet());
   sharing.Help();
 }
 
@@ -142,9 +166,10 @@ TEST(RowSharing, ACallerWaitingForAHelperTakesBandsOfOtherPasses) {
   sharing.Enlist();  // the helper
   Helper helper(sharing);
   const std::thread::id a = std::this_thread::get_id();
-  std::atomic<bool> helper_in_a{false}, a_in_b{false}, release{false}, timed_out{false};
-  const auto wait = [&](const std::atomic<bool>& flag) {
-    if (!WaitUntil(flag)) timed_out = true;
+  Signal helper_in_a, a_in_b, release;
+  std::atomic<bool> timed_out{false};
+  const auto wait = [&](const Signal& signal) {
+    if (!signal.Wait()) timed_out = true;
   };
   FakeFrame pass_a(16), pass_b(64);
   std::thread b([&] {
@@ -153,8 +178,8 @@ TEST(RowSharing, ACallerWaitingForAHelperTakesBandsOfOtherPasses) {
       for (A_long y = first; y < last; ++y) {
         ++pass_b.runs[static_cast<std::size_t>(y)];
         if (std::this_thread::get_id() == a) {
-          a_in_b = true;
-          release = true;
+          a_in_b.Set();
+          release.Set();
         } else {
           wait(a_in_b);
         }
@@ -166,7 +191,7 @@ TEST(RowSharing, ACallerWaitingForAHelperTakesBandsOfOtherPasses) {
     for (A_long y = first; y < last; ++y) {
       ++pass_a.runs[static_cast<std::size_t>(y)];
       if (helper.Here()) {
-        helper_in_a = true;
+        helper_in_a.Set();
         wait(release);
       } else {
         wait(helper_in_a);
@@ -176,7 +201,7 @@ TEST(RowSharing, ACallerWaitingForAHelperTakesBandsOfOtherPasses) {
   sharing.Help();
   b.join();
   EXPECT_FALSE(timed_out);
-  EXPECT_TRUE(a_in_b) << "the caller waited for the helper instead of taking other bands";
+  EXPECT_TRUE(a_in_b.IsSet()) << "the caller waited for the helper instead of taking other bands";
   for (const FakeFrame* frame : {&pass_a, &pass_b}) {
     for (const std::atomic<int>& runs : frame->runs) ASSERT_EQ(runs.load(), 1);
   }
@@ -253,7 +278,7 @@ TEST(RowSharing, AHelpedIterationEndsOnCancelAndOnItsFirstFailingRow) {
     EXPECT_EQ(Iterate8(&in_data, 0, kRows, nullptr, nullptr, &probe, &CountRuns, dst.world()),
               c.result);
     sharing.Help();
-    EXPECT_TRUE(frame.helped);
+    EXPECT_TRUE(frame.helped.IsSet());
     EXPECT_FALSE(frame.help_missing);
     for (A_long y = 0; y < kRows; ++y) {
       const bool ran = y < c.rows_run && (c.failing_row < 0 || y < c.failing_row);
