@@ -242,12 +242,16 @@ class LongDeadlineTest : public testing::PreviewServerFixture {
 };
 
 TEST_F(LongDeadlineTest, AChunkedSceneOverTheSceneLimitIsRefused) {
+  // Made before connecting: under a sanitizer on a loaded machine the 66 MiB
+  // take longer than the server waits for a new connection's first bytes.
+  const std::string request =
+      "PUT " + Api("scene") + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+      "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n" +
+      Chunked(66 << 20, 1 << 20);
   // The server may still be reading the last megabytes long after they were
   // sent: the client waits for the answer as long as the server's deadline.
   RawClient client(port, std::chrono::seconds(120));
-  client.Send("PUT " + Api("scene") + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-              "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n" +
-              Chunked(66 << 20, 1 << 20));
+  client.Send(request);
   EXPECT_EQ(StatusOf(client.Receive("\r\n\r\n")), 413);
 }
 
