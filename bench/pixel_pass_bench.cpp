@@ -9,7 +9,9 @@
 //   bound no area sampler can beat;
 // - the pass over an empty field, where every pixel is uncovered;
 // - a plain memory pass (read the three field values the routine reads,
-//   write one pixel), the floor of an uncovered pass.
+//   write one pixel), the floor of an uncovered pass;
+// - the host's iteration calling a routine that does nothing: the price of
+//   one call per pixel, which an uncovered pass pays on top of its reads.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -91,6 +93,13 @@ class Pass {
   }
 
   PF_Err Run() { return orbulet::RunPixelPass(*call_, depth_, context_); }
+  // The iteration of the 8-bit pass, as the module asks for it, calling
+  // `routine` instead of the surface routine.
+  PF_Err Iterate8(PF_IteratePixel8Func routine) {
+    PF_InData& in_data = host_->in_data();
+    return in_data.utils->iterate(&in_data, 0, output_.height(), nullptr, nullptr, nullptr,
+                                  routine, output_.world());
+  }
   A_long pixels() const { return output_.width() * output_.height(); }
   OwnedWorld& output() { return output_; }
   OwnedWorld& field() { return field_; }
@@ -161,6 +170,23 @@ void BM_MemoryPass(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * pass.pixels());
 }
 
+PF_Err NoWork(void*, A_long, A_long, PF_Pixel8*, PF_Pixel8*) { return PF_Err_NONE; }
+
+// The host's iteration over the 8-bit output with a routine that does
+// nothing; one thread.
+void BM_IterationCalls(benchmark::State& state) {
+  Pass pass(Depth::k8, 1, Field::kEmpty, Sampler::kArea);
+  for (auto _ : state) {
+    if (pass.Iterate8(&NoWork) != PF_Err_NONE) {
+      state.SkipWithError("the iteration failed");
+      break;
+    }
+    benchmark::ClobberMemory();
+  }
+  state.counters["threads"] = 1;
+  state.SetItemsProcessed(state.iterations() * pass.pixels());
+}
+
 constexpr int k8 = static_cast<int>(Depth::k8);
 constexpr int k16 = static_cast<int>(Depth::k16);
 constexpr int kFloat = static_cast<int>(Depth::kFloat);
@@ -181,5 +207,6 @@ BENCHMARK(BM_UncoveredPass)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_MemoryPass)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IterationCalls)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
