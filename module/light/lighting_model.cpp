@@ -86,11 +86,16 @@ void LightingModel::AddLight(const LightDescriptor& light) {
 namespace {
 
 // Adds the Lambert term w and the Phong term h of light direction `to_light`,
-// both weighted by the cone factor (1 outside spot lights).
-void AddLightTerms(const LightSource& light, const Vector3& normal,
-                   const Vector3& reflected, const Vector3& to_light,
-                   double cone_factor, double exponent,
-                   double (*power)(double, double), LightSums& sums) {
+// both weighted by the cone factor (1 outside spot lights). Inlined into each
+// kind of light: as a call per light and pixel it took 2 % of a one-core
+// frame's profile.
+[[gnu::always_inline]] inline void AddLightTerms(const LightSource& light,
+                                                 const Vector3& normal,
+                                                 const Vector3& reflected,
+                                                 const Vector3& to_light, double cone_factor,
+                                                 double exponent,
+                                                 double (*power)(double, double),
+                                                 LightSums& sums) {
   const double w = Dot(normal, to_light);
   if (w > 0.0) {
     const double weight = w * cone_factor;

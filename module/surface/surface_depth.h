@@ -15,12 +15,14 @@ namespace orbulet {
 
 namespace surface_detail {
 
-// Integer-depth channel out: v <= 0 gives 0, v >= max gives max, else trunc.
+// Integer-depth channel out: v <= 0 gives 0, v >= max gives max, else trunc;
+// not-a-number gives 0. Two selects rather than branches: fewer
+// instructions on every channel of every covered pixel.
 template <typename Channel, int kMax>
 Channel ClampedChannel(double v) {
-  if (v <= 0.0) return 0;
-  if (v >= kMax) return static_cast<Channel>(kMax);
-  return static_cast<Channel>(SaturatingTrunc32(v));
+  const double above = v > 0.0 ? v : 0.0;
+  const double clamped = above < kMax ? above : static_cast<double>(kMax);
+  return static_cast<Channel>(static_cast<int32_t>(clamped));
 }
 
 }  // namespace surface_detail
