@@ -30,6 +30,13 @@ sed "s|@FOLDER@|$work|" "$project" >"$name"
 # Frames 0 to 45 of the project (Kdenlive's runs on for its black track).
 melt -quiet "$name" out=45 -consumer avformat:out_%02d.png vcodec=png pix_fmt=rgba \
   start_number=0 >melt.log 2>&1 || { cat melt.log; exit 1; }
+# melt may end with status 0 having written nothing (a project it could not
+# play): say what it wrote and what it said.
+if [[ ! -s out_45.png ]]; then
+  echo "$name: melt wrote $(compgen -G 'out_*.png' | wc -l) of 46 frames; it said:" >&2
+  cat melt.log >&2
+  exit 1
+fi
 # The filter says nothing about a project's values: each was accepted.
 if grep -q "orbulet frei0r filter" melt.log; then
   echo "$name: the filter refused a value:" >&2
